@@ -1,0 +1,42 @@
+# Everyday commands. `make test` and `make demo` work on a fresh machine: they
+# install what is missing first.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+CTEST_JOBS ?= 4
+
+TOOLS_OK := $(shell command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null \
+              && command -v cmake >/dev/null && command -v ninja >/dev/null && command -v Xvfb >/dev/null \
+              && command -v sox >/dev/null && test -d /usr/src/googletest && echo yes)
+
+.PHONY: all deps configure test bench demo gallery editor clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	scripts/deps.sh
+
+configure:
+ifneq ($(TOOLS_OK),yes)
+	scripts/deps.sh
+endif
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
+
+test: all
+	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
+
+bench: all
+	scripts/with-wine $(BUILD) scripts/run-bench $(BUILD)
+
+demo: all
+	scripts/with-wine $(BUILD) scripts/demo $(BUILD)
+
+gallery: all
+	scripts/with-wine $(BUILD) scripts/gallery $(BUILD)
+
+editor: all
+	scripts/with-wine $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-editor.exe
+
+clean:
+	rm -rf $(BUILD)

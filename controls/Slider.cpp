@@ -1,0 +1,3 @@
+// Placeholder until the class is built.
+#include "controls/SkinControls.h"
+LRESULT CALLBACK SliderWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }

@@ -1,0 +1,32 @@
+// What the engine (and the filter around it) uses of the automation object.
+// The engine works unchanged without one: every use is guarded by a null test.
+#pragma once
+#include <windows.h>
+#include <medparam.h>
+#include "HostInterfaces.h"
+
+class IAutomation {
+public:
+  // IMediaParams face: SetParam on every setter call. Its AddRef/Release are the
+  // automation object's own count; the engine's one reference is released through it.
+  virtual IMediaParams* Params() = 0;
+  // IMediaParamsUICallback face: the capture calls, forwarded to the host's callback.
+  virtual IMediaParamsUICallback* UICallback() = 0;
+  // S_OK (and the flag cleared) when a value changed since the last test, else S_FALSE.
+  virtual HRESULT TestAndClearChanged() = 0;
+  // Current internal (normalized) value of envelope i: the static value while static
+  // or captured, else the value last computed for the block position.
+  virtual float CurrentValue(int index) = 0;
+
+  // Used by the filter.
+  virtual HRESULT UpdateToPosition(LONGLONG framePosition) = 0;
+  virtual void SetSampleRate(LONG samplesPerSec) = 0;
+
+protected:
+  ~IAutomation() = default;
+};
+
+// Creates the automation object with one reference for the caller; owner receives
+// QueryInterface for every interface the object does not answer itself.
+// E_OUTOFMEMORY when it cannot be allocated, E_POINTER for a null out or owner.
+typedef HRESULT (*CreateAutomationFn)(IUnknown* owner, IAutomation** out);

@@ -1,0 +1,72 @@
+// The engine's own interface: the editor page and the preset code reach the effect
+// through nothing else. The slot order is fixed; never reorder it.
+#pragma once
+#include <windows.h>
+#include <unknwn.h>
+#include <mmreg.h>
+#include "kvGuids.h"
+
+enum { kParamCount = 14 };
+
+// The fourteen engineering values in parameter index order, 56 bytes, no header.
+struct ParamBlock {
+  INT32 v[kParamCount];
+};
+static_assert(sizeof(ParamBlock) == 56, "ParamBlock is 56 bytes");
+
+struct IQvPlugInProp : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetAllParams(ParamBlock* out) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetAllParams(const ParamBlock* in) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX* out) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetNotifyWindow(HWND window, DWORD commandId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMode(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMode(int value, BOOL fromEditor) = 0;
+  virtual int     STDMETHODCALLTYPE GetWahPosition() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetWah(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetWah(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLowFreq(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLowFreq(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLowQ(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLowQ(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetLowGain(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLowGain(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHighFreq(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHighFreq(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHighQ(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHighQ(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHighGain(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHighGain(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTempo(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTempo(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAttack(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetAttack(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRelease(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRelease(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetThreshold(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetThreshold(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetOutput(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetOutput(int value, BOOL fromEditor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetMix(int* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMix(int value, BOOL fromEditor) = 0;
+  virtual int     STDMETHODCALLTYPE GetClipLeft(BOOL displayed) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetClipLeft(BOOL displayed, int value) = 0;
+  virtual int     STDMETHODCALLTYPE GetClipRight(BOOL displayed) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetClipRight(BOOL displayed, int value) = 0;
+  virtual double  STDMETHODCALLTYPE GetLevels(double* peak1, double* peak2) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ResetPeaks() = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndCapture() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCaptureHold(BOOL hold) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RefreshFromAutomation() = 0;
+  virtual BOOL    STDMETHODCALLTYPE IsIdle() = 0;
+  virtual int     STDMETHODCALLTYPE GetPresetIndex() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPresetIndex(int index) = 0;
+  virtual BOOL    STDMETHODCALLTYPE GetBypass() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetBypass(BOOL bypass) = 0;
+  virtual int     STDMETHODCALLTYPE GetSetup() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SelectSetup(int setup) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CopySetup(int from, int to) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Undo() = 0;
+  virtual HRESULT STDMETHODCALLTYPE QueryChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChanged(BOOL changed) = 0;
+};
