@@ -20,8 +20,8 @@ configure:
 ifneq ($(TOOLS_OK),yes)
 	scripts/deps.sh
 endif
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake -DCMAKE_BUILD_TYPE=Release
+	@cmake -S . -B $(BUILD) -G Ninja \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
