@@ -1,0 +1,17 @@
+// The automation descriptor of one parameter, from which the automation object
+// initialises its envelopes. Built from the parameter table (ParamTable).
+#pragma once
+#include <windows.h>
+#include <medparam.h>
+
+struct ParamDescriptor {
+  MP_PARAMINFO info;       // mpType, mopCaps, min/max/neutral, unit text, label
+  float internalMin;       // the range into which info's min..max is mapped
+  float internalMax;
+  const WCHAR* enumText;   // comma-separated enumeration values, or null
+};
+static_assert(sizeof(MP_PARAMINFO) == 148, "MP_PARAMINFO is 148 bytes");
+static_assert(sizeof(ParamDescriptor) == 160, "ParamDescriptor is 160 bytes");
+
+// One descriptor per parameter index, 0..13.
+extern const ParamDescriptor kParamDescriptors[14];
