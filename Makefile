@@ -4,10 +4,6 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-TOOLS_OK := $(shell command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null \
-              && command -v cmake >/dev/null && command -v ninja >/dev/null && command -v Xvfb >/dev/null \
-              && command -v sox >/dev/null && test -d /usr/src/googletest && echo yes)
-
 .PHONY: all deps configure test bench demo gallery editor clean
 
 all: configure
@@ -16,10 +12,9 @@ all: configure
 deps:
 	scripts/deps.sh
 
+# deps.sh returns at once when every package is there.
 configure:
-ifneq ($(TOOLS_OK),yes)
-	scripts/deps.sh
-endif
+	@scripts/deps.sh
 	@cmake -S . -B $(BUILD) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 
