@@ -1,0 +1,349 @@
+#include "presets/PresetStore.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "presets/PresetLocation.h"
+
+namespace {
+
+const char kPluginSection[] = "Plug-in";
+const char kNotFound[] = "KEY_NOT_FOUND";
+const char kAnonymousTitle[] = "Dornwhale Velunor:kv Preset Manager";
+const size_t kIdentifierRead = 100;  // at most 99 characters of a file's CLSID
+const size_t kVersionRead = 16;
+const size_t kSectionSize = 32;
+const size_t kMessageSize = 1024;
+
+int DefaultMessage(void*, HWND owner, const char* text, const char* caption, UINT flags) {
+  return MessageBoxA(owner, text, caption, flags);
+}
+
+void SectionName(char (&section)[kSectionSize], int n) {
+  snprintf(section, sizeof section, "Preset%d", n);
+}
+
+bool HasPath(const char* path) { return path && path[0]; }
+
+void ReadProfile(const char* section, const char* key, const char* fallback, char* out,
+                 size_t size, const char* path) {
+  GetPrivateProfileStringA(section, key, fallback, out, static_cast<DWORD>(size), path);
+}
+
+}  // namespace
+
+PresetStore::PresetStore(HINSTANCE instance, HWND owner, const char* pluginName)
+    : ownerWindow_(owner), instance_(instance), messageFunction_(DefaultMessage) {
+  if (pluginName && pluginName[0]) {
+    CopyPresetText(pluginName_, sizeof pluginName_, pluginName);
+    snprintf(title_, sizeof title_, "%s Preset Manager", pluginName_);
+  } else {
+    CopyPresetText(title_, sizeof title_, kAnonymousTitle);
+  }
+}
+
+PresetStore::~PresetStore() {
+  working_->Clear();
+  backup_->Clear();
+}
+
+void PresetStore::SetAlternateIdentifier(const char* keyPath) {
+  CopyPresetText(alternateIdentifier_, sizeof alternateIdentifier_, keyPath);
+}
+
+void PresetStore::SetMessageFunction(PresetMessageFunction function, void* context) {
+  messageFunction_ = function ? function : DefaultMessage;
+  messageContext_ = function ? context : nullptr;
+}
+
+int PresetStore::ShowMessage(HWND owner, const char* text, UINT flags) {
+  return messageFunction_(messageContext_, owner, text, title_, flags);
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+void PresetStore::LoadPresetFile(const char* ownIdentifier, const char* fileName) {
+  CopyPresetText(ownIdentifier_, sizeof ownIdentifier_, ownIdentifier);
+  if (!FindPresetFilePath(ownIdentifier_, fileName, filePath_, sizeof filePath_)) return;
+  LoadPresetFileFrom(ownIdentifier_, filePath_);
+}
+
+void PresetStore::LoadPresetFileFrom(const char* ownIdentifier, const char* path) {
+  if (ownIdentifier != ownIdentifier_)
+    CopyPresetText(ownIdentifier_, sizeof ownIdentifier_, ownIdentifier);
+  // An empty path would make the profile functions use a file of the Windows
+  // folder; a path that does not fit is not cut into another one.
+  if (!HasPath(path) || strlen(path) >= sizeof filePath_) return;
+  if (path != filePath_) memmove(filePath_, path, strlen(path) + 1);
+  char identifier[kIdentifierRead];
+  ReadProfile(kPluginSection, "CLSID", "", identifier, sizeof identifier, path);
+  if (!identifier[0]) return;  // no preset file (or not one of ours): nothing to say
+  if (_stricmp(identifier, ownIdentifier_) != 0) {
+    char text[kMessageSize];
+    snprintf(text, sizeof text,
+             "No presets could be loaded because the preset file\n\"%s\"\ndoes not contain "
+             "preset data compatible with this plug-in.",
+             path);
+    ShowMessage(nullptr, text, MB_ICONERROR);
+    return;
+  }
+  ReadPresets(path, FALSE);
+  SortPresets();
+}
+
+BOOL PresetStore::ReadPresets(const char* path, BOOL askOnDuplicates) {
+  if (!HasPath(path)) return TRUE;
+  for (int n = 1; n > 0 && ReadOnePreset(path, n, askOnDuplicates); ++n) {
+  }
+  return TRUE;
+}
+
+// False ends the reading: the section is incomplete, or memory ran out.
+bool PresetStore::ReadOnePreset(const char* path, int n, BOOL askOnDuplicates) {
+  char section[kSectionSize];
+  SectionName(section, n);
+  char version[kVersionRead], name[kPresetTextSize], bank[kPresetTextSize];
+  char data[kPresetDataSize];
+  ReadProfile(section, "Version", kNotFound, version, sizeof version, path);
+  if (strcmp(version, kNotFound) == 0) return false;
+  ReadProfile(section, "Name", kNotFound, name, sizeof name, path);
+  if (strcmp(name, kNotFound) == 0) return false;
+  ReadProfile(section, "Bank", kNotFound, bank, sizeof bank, path);
+  if (strcmp(bank, kNotFound) == 0) return false;
+  ReadProfile(section, "Data", kNotFound, data, sizeof data, path);
+  if (strcmp(data, kNotFound) == 0) return false;
+
+  PresetRecord* record = PresetRecord::Create(atoi(version), name, bank);
+  if (!record) return false;
+  if (!record->SetData(data)) {  // this one is dropped; the next may fit
+    PresetRecord::Destroy(record);
+    return true;
+  }
+  record->id = NextPresetId();
+  if (askOnDuplicates && IsDuplicate(*record)) {
+    char text[kMessageSize];
+    snprintf(text, sizeof text,
+             "The preset \"%s\" you are importing already exists in the %s preset list.\n"
+             "Do you want to add it anyway?",
+             record->name, pluginName_);
+    if (ShowMessage(managerWindow_, text, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+      PresetRecord::Destroy(record);
+      return true;
+    }
+  }
+  if (!working_->Append(record)) {
+    PresetRecord::Destroy(record);
+    return false;
+  }
+  return true;
+}
+
+BOOL PresetStore::ImportPresetFile(const char* path) {
+  if (!HasPath(path) || !ownIdentifier_[0]) return FALSE;
+  char identifier[kIdentifierRead];
+  ReadProfile(kPluginSection, "CLSID", "", identifier, sizeof identifier, path);
+  if (!identifier[0]) {
+    ShowMessage(managerWindow_,
+                "The file you selected does not contain Dornwhale Velunor:kv plug-in preset data.",
+                MB_ICONERROR);
+    return FALSE;
+  }
+  if (_stricmp(identifier, ownIdentifier_) != 0 && _stricmp(identifier, alternateIdentifier_) != 0) {
+    ShowMessage(managerWindow_,
+                "The preset file you are trying to import does not contain data for this plug-in.",
+                MB_ICONERROR);
+    return FALSE;
+  }
+  ReadPresets(path, TRUE);
+  return TRUE;
+}
+
+// ---- Writing ---------------------------------------------------------------
+
+void PresetStore::WritePresetSection(int n, const PresetRecord& record, const char* path) {
+  if (!HasPath(path)) return;
+  char section[kSectionSize], version[kVersionRead];
+  SectionName(section, n);
+  snprintf(version, sizeof version, "%d", record.version);
+  WritePrivateProfileStringA(section, "Version", version, path);
+  WritePrivateProfileStringA(section, "Name", record.name, path);
+  WritePrivateProfileStringA(section, "Bank", record.bank, path);
+  // Never a null value here: that would delete the key and end the list on reading.
+  WritePrivateProfileStringA(section, "Data", record.Data(), path);
+}
+
+void PresetStore::WritePluginSection(const char* ownIdentifier, const char* path, bool full) {
+  WritePrivateProfileStringA(kPluginSection, "PluginName", pluginName_, path);
+  WritePrivateProfileStringA(kPluginSection, "CLSID", ownIdentifier ? ownIdentifier : "", path);
+  if (full) WritePrivateProfileStringA(kPluginSection, "DefaultPreset", "1", path);
+}
+
+// Removes Preset1, Preset2, ... up to the first gap in the numbering.
+void PresetStore::ClearNumberedSections(const char* path) {
+  for (int n = 1; n > 0; ++n) {
+    char section[kSectionSize], version[100];
+    SectionName(section, n);
+    ReadProfile(section, "Version", kNotFound, version, sizeof version, path);
+    if (strcmp(version, kNotFound) == 0) break;
+    WritePrivateProfileStringA(section, nullptr, nullptr, path);
+  }
+}
+
+void PresetStore::SavePresetFile(const char* ownIdentifier, const char* path) {
+  if (!HasPath(path)) return;
+  ClearNumberedSections(path);
+  WritePluginSection(ownIdentifier, path, true);
+  for (int i = 0; i < working_->Count(); ++i) WritePresetSection(i + 1, *working_->At(i), path);
+}
+
+void PresetStore::ExportPresets(const char* ownIdentifier, const char* path, PresetScope scope,
+                                const PresetRecord* selected) {
+  if (!HasPath(path)) return;
+  switch (scope) {
+    case kPresetScopeAll:
+      SavePresetFile(ownIdentifier, path);
+      return;
+    case kPresetScopeBank: {
+      if (!selected) return;
+      WritePluginSection(ownIdentifier, path, false);
+      int n = 0;
+      for (int i = 0; i < working_->Count(); ++i) {
+        const PresetRecord* record = working_->At(i);
+        if (_stricmp(record->bank, selected->bank) == 0) WritePresetSection(++n, *record, path);
+      }
+      return;
+    }
+    case kPresetScopePreset:
+      if (!selected) return;
+      WritePluginSection(ownIdentifier, path, false);
+      WritePresetSection(1, *selected, path);
+      return;
+    case kPresetScopeNothing:
+      return;
+  }
+}
+
+// ---- Order and lookup ------------------------------------------------------
+
+int PresetStore::CompareNames(const char* a, const char* b) {
+  bool hasA = a && a[0], hasB = b && b[0];
+  if (hasA && hasB) return _stricmp(a, b);
+  if (hasA) return -1;
+  if (hasB) return 1;
+  return 0;
+}
+
+void PresetStore::SortPresets() {
+  PresetList& list = *working_;
+  if (list.Count() < 2) return;
+  bool exchanged = true;
+  while (exchanged) {
+    exchanged = false;
+    for (int i = 0; i + 1 < list.Count(); ++i) {
+      const PresetRecord* a = list.At(i);
+      const PresetRecord* b = list.At(i + 1);
+      int banks = CompareNames(a->bank, b->bank);
+      if (banks > 0 || (banks == 0 && CompareNames(a->name, b->name) > 0)) {
+        list.Exchange(i, i + 1);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+PresetRecord* PresetStore::FindPreset(int id) const {
+  for (int i = 0; i < working_->Count(); ++i)
+    if (working_->At(i)->id == id) return working_->At(i);
+  return nullptr;
+}
+
+PresetRecord* PresetStore::FindPresetByName(const char* name) const {
+  if (!name) return nullptr;
+  for (int i = 0; i < working_->Count(); ++i)
+    if (_stricmp(working_->At(i)->name, name) == 0) return working_->At(i);
+  return nullptr;
+}
+
+int PresetStore::NextPresetId() const {
+  int largest = kPresetIdFloor;
+  for (int i = 0; i < working_->Count(); ++i)
+    if (working_->At(i)->id > largest) largest = working_->At(i)->id;
+  int id = largest + 1;
+  // The Preset Manager's move commands use these two numbers.
+  if (id == kPresetCmdToRoot || id == kPresetCmdToNewBank) id = kPresetCmdToNewBank + 1;
+  return id;
+}
+
+BOOL PresetStore::IsDuplicate(const PresetRecord& record) const {
+  for (int i = 0; i < working_->Count(); ++i) {
+    const PresetRecord* held = working_->At(i);
+    if (_stricmp(held->name, record.name) == 0 && _stricmp(held->bank, record.bank) == 0 &&
+        _stricmp(held->Data(), record.Data()) == 0)
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- Backup ----------------------------------------------------------------
+
+BOOL PresetStore::MakeBackup() {
+  backup_->Clear();
+  hasBackup_ = false;
+  for (int i = 0; i < working_->Count(); ++i) {
+    PresetRecord* copy = PresetRecord::Clone(*working_->At(i));
+    if (!copy || !backup_->Append(copy)) {
+      PresetRecord::Destroy(copy);
+      backup_->Clear();  // a partial copy must not become the working list
+      return FALSE;
+    }
+  }
+  PresetList* copy = backup_;
+  backup_ = working_;
+  working_ = copy;
+  hasBackup_ = true;
+  return TRUE;
+}
+
+void PresetStore::RestoreBackup() {
+  if (!hasBackup_) return;
+  PresetList* held = backup_;
+  backup_ = working_;
+  working_ = held;
+}
+
+// ---- Commands and capture --------------------------------------------------
+
+const char* PresetStore::SelectPresetCommand(int commandId, int* version) {
+  PresetRecord* record = FindPreset(commandId);
+  if (!record) return nullptr;
+  currentPreset_ = record->id;
+  if (version) *version = record->version;
+  return record->Data();
+}
+
+void PresetStore::CapturePresetData(PresetRecord* record) {
+  if (!record) return;
+  PresetDataFree(record->data);
+  record->data = nullptr;
+  record->version = kPresetDataVersion;
+  if (ownerWindow_)
+    SendMessageA(ownerWindow_, PGM_GETPRESETDATA, reinterpret_cast<WPARAM>(&record->data), 0);
+}
+
+void PresetStore::SanitizeFileName(char* text) {
+  if (!text) return;
+  for (char* p = text; *p; ++p)
+    if (strchr(" *?<>:\\\"/|\t\r\n", *p)) *p = '_';
+}
+
+// ---- Identifiers -----------------------------------------------------------
+
+void BuildClassKeyPath(const GUID& clsid, char* out, size_t size) {
+  if (!out || size == 0) return;
+  snprintf(out, size,
+           "SOFTWARE\\Classes\\CLSID\\{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+           static_cast<unsigned long>(clsid.Data1), clsid.Data2, clsid.Data3, clsid.Data4[0],
+           clsid.Data4[1], clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5],
+           clsid.Data4[6], clsid.Data4[7]);
+}
