@@ -1,0 +1,37 @@
+// The peak readout under the input meters: two levels spread over 47 pixels.
+#include <stdio.h>
+
+#include "controls/Meter.h"
+
+namespace {
+
+enum { kReadoutWidth = 47, kLevelChars = 16 };
+
+void FormatLevel(char* out, size_t size, int tenths) {
+  if (tenths < -999)
+    snprintf(out, size, "-Inf");
+  else
+    snprintf(out, size, "%.1f", tenths / 10.0);
+}
+
+}  // namespace
+
+void FormatPeakPair(HWND window, HFONT font, char* text, size_t textSize, int left, int right) {
+  if (!text || textSize == 0) return;
+  char leftText[kLevelChars], rightText[kLevelChars];
+  FormatLevel(leftText, sizeof leftText, left);
+  FormatLevel(rightText, sizeof rightText, right);
+
+  SIZE leftSize = {}, rightSize = {};
+  HDC dc = GetDC(window);
+  if (dc) {
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    GetTextExtentPoint32A(dc, leftText, lstrlenA(leftText), &leftSize);
+    GetTextExtentPoint32A(dc, rightText, lstrlenA(rightText), &rightSize);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(window, dc);
+  }
+  int gap = (kReadoutWidth - leftSize.cx - rightSize.cx) / 3;  // truncates toward zero
+  if (gap < 1) gap = 1;
+  snprintf(text, textSize, "%s%*s%s", leftText, gap, "", rightText);
+}

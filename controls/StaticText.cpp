@@ -1,0 +1,73 @@
+// kv:StaticText: a label drawn on the page background, centred, that reports clicks.
+#include <windows.h>
+
+#include "controls/SkinControls.h"
+#include "controls/SkinMessageTable.h"
+#include "controls/StaticControls.h"
+
+namespace {
+
+struct StaticTextState {
+  HBITMAP background;
+  HFONT font;  // from WM_SETFONT; borrowed, never deleted
+};
+
+enum { kTextChars = 255 };
+
+void PaintStaticText(HWND label) {
+  StaticTextState* s = SkinState<StaticTextState>(label);
+  if (!s) return;
+  SkinPaintBuffer p;
+  if (!BeginSkinPaint(label, s->background, &p)) return;
+  HGDIOBJ font = s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(DEFAULT_GUI_FONT);
+  HGDIOBJ oldFont = SelectObject(p.dc, font);
+  SetBkMode(p.dc, TRANSPARENT);
+  SetTextColor(p.dc, RGB(0, 0, 0));
+  char text[kTextChars + 1];
+  GetWindowTextA(label, text, sizeof text);
+  RECT r = {0, 0, p.width, p.height};
+  DrawTextA(p.dc, text, -1, &r, DT_END_ELLIPSIS | DT_VCENTER | DT_CENTER);
+  SelectObject(p.dc, oldFont);
+  EndSkinPaint(&p);
+}
+
+LRESULT OnCreate(HWND label, UINT, WPARAM, LPARAM lParam) {
+  StaticTextState* s =
+      static_cast<StaticTextState*>(AllocSkinState(label, sizeof(StaticTextState)));
+  if (!s) return -1;
+  s->background = SkinCreateBackground(lParam);
+  return 0;
+}
+
+LRESULT OnDestroy(HWND label, UINT, WPARAM, LPARAM) {
+  FreeSkinState(label);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND label, UINT, WPARAM wParam, LPARAM) {
+  if (StaticTextState* s = SkinState<StaticTextState>(label)) s->font = reinterpret_cast<HFONT>(wParam);
+  return 0;
+}
+
+LRESULT OnSetText(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
+  InvalidateRect(label, nullptr, FALSE);
+  return DefWindowProcA(label, message, wParam, lParam);
+}
+
+LRESULT OnClick(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
+  PostMessageA(GetParent(label), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(label)), 0),
+               reinterpret_cast<LPARAM>(label));
+  return DefWindowProcA(label, message, wParam, lParam);
+}
+
+const SkinMessageEntry kStaticTextMessages[] = {
+    {WM_CREATE, OnCreate},        {WM_DESTROY, OnDestroy},
+    {WM_SETFONT, OnSetFont},      {WM_SETTEXT, OnSetText},
+    {WM_LBUTTONDOWN, OnClick},    {WM_LBUTTONDBLCLK, OnClick},
+};
+
+}  // namespace
+
+LRESULT CALLBACK StaticTextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DispatchSkinMessage(kStaticTextMessages, PaintStaticText, window, message, wParam, lParam);
+}
