@@ -1,0 +1,215 @@
+#include "tools/render/EffectControl.h"
+#include <cstdio>
+#include "tools/render/ParamSlots.h"
+#include "tools/render/TextUtil.h"
+#include "tools/render/WavWriter.h"
+#ifdef KV_HAVE_PRESET_STORE
+#include "presets/PresetStore.h"
+#endif
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const size_t kSettingsBytes = 76;
+
+bool Failed(HRESULT hr, const std::string& what, std::string* error) {
+  if (SUCCEEDED(hr)) return false;
+  *error = what + ": " + HResultText(hr);
+  return true;
+}
+
+bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, std::string* error) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "cannot open settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+    return false;
+  }
+  LARGE_INTEGER size = {};
+  GetFileSizeEx(file, &size);
+  bool ok = size.QuadPart == static_cast<LONGLONG>(kSettingsBytes);
+  if (!ok) {
+    *error = "settings file " + Utf8(path) + " holds " + std::to_string(size.QuadPart) +
+             " bytes; a kv:Wahwah settings record is exactly 76";
+  } else {
+    out->resize(kSettingsBytes);
+    DWORD got = 0;
+    ok = ReadFile(file, out->data(), static_cast<DWORD>(kSettingsBytes), &got, nullptr) &&
+         got == kSettingsBytes;
+    if (!ok) *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// Names the values the effect stored differently from what was asked (it clamps).
+void WarnClamped(const std::string& source, const ParamBlock& asked, const ParamBlock& got,
+                 std::vector<std::string>* warnings) {
+  for (int i = 0; i < kParamCount; ++i) {
+    if (asked.v[i] == got.v[i]) continue;
+    warnings->push_back(source + ": " + kParamSlots[i].label + "=" + std::to_string(asked.v[i]) +
+                        " is out of range; clamped to " + std::to_string(got.v[i]));
+  }
+}
+
+}  // namespace
+
+bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
+  HRESULT hr = filter->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(m_props.GetAddressOf()));
+  if (Failed(hr, "the filter does not offer IQvPlugInProp", error)) return false;
+  hr = filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(m_persist.GetAddressOf()));
+  if (Failed(hr, "the filter does not offer IPersistStream", error)) return false;
+  hr = filter->QueryInterface(IID_IStaticFilterPreset, reinterpret_cast<void**>(m_presets.GetAddressOf()));
+  if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
+  hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
+  return !Failed(hr, "the filter does not offer IMediaParams", error);
+}
+
+bool EffectControl::LoadSettings(const std::wstring& path, std::string* error) {
+  std::vector<unsigned char> bytes;
+  if (!ReadSmallFile(path, &bytes, error)) return false;
+  ComPtr<IStream> stream;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+  if (Failed(hr, "cannot create a memory stream", error)) return false;
+  ULONG written = 0;
+  hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  if (Failed(hr, "cannot fill a memory stream", error)) return false;
+  LARGE_INTEGER zero = {};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  hr = m_persist->Load(stream.Get());
+  if (hr == E_FAIL) {
+    *error = Utf8(path) + " is not a kv:Wahwah settings record";
+    return false;
+  }
+  return !Failed(hr, "the effect refused the settings in " + Utf8(path), error);
+}
+
+bool EffectControl::SaveSettings(const std::wstring& path, std::string* error) {
+  ComPtr<IStream> stream;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+  if (Failed(hr, "cannot create a memory stream", error)) return false;
+  hr = m_persist->Save(stream.Get(), FALSE);
+  if (Failed(hr, "the effect could not save its settings", error)) return false;
+  HGLOBAL memory = nullptr;
+  STATSTG stat = {};
+  hr = GetHGlobalFromStream(stream.Get(), &memory);
+  if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
+  if (Failed(hr, "cannot read the saved settings", error)) return false;
+  if (stat.cbSize.QuadPart != kSettingsBytes) {
+    *error = "the effect saved " + std::to_string(stat.cbSize.QuadPart) +
+             " bytes of settings instead of 76";
+    return false;
+  }
+  const void* data = GlobalLock(memory);
+  const bool ok = data && WriteWholeFile(path, data, kSettingsBytes, error);
+  if (data) GlobalUnlock(memory);
+  if (!data) *error = "cannot read the saved settings";
+  return ok;
+}
+
+bool EffectControl::ApplyBuiltInPreset(const std::wstring& name, bool* found, std::string* error) {
+  ULONG count = 0;
+  HRESULT hr = m_presets->GetPresetCount(&count);
+  if (Failed(hr, "cannot count the built-in presets", error)) return false;
+  for (ULONG i = 0; i < count; ++i) {
+    WCHAR text[256] = {};
+    hr = m_presets->GetPresetName(i, text, 255);
+    text[255] = 0;
+    if (FAILED(hr) || _wcsicmp(text, name.c_str()) != 0) continue;
+    *found = true;
+    hr = m_presets->ApplyPreset(i);
+    return !Failed(hr, "the effect could not apply preset " + Utf8(name), error);
+  }
+  return true;
+}
+
+bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings,
+                                    bool* found, std::string* error) {
+#ifdef KV_HAVE_PRESET_STORE
+  // Preset names are ANSI text in the preset file.
+  char ansi[512];
+  BOOL lossy = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, &lossy);
+  if (n <= 0 || lossy) return true;
+  ParamBlock block;
+  if (!ReadValues(&block, error)) return false;
+  int version = 0;
+  if (!FindPresetParams(ansi, &block, &version)) return true;
+  *found = true;
+  HRESULT hr = m_props->SetAllParams(&block);
+  if (Failed(hr, "the effect could not apply preset " + Utf8(name), error)) return false;
+  ParamBlock applied;
+  if (!ReadValues(&applied, error)) return false;
+  WarnClamped("preset " + Utf8(name), block, applied, warnings);
+  return true;
+#else
+  (void)name;
+  (void)warnings;
+  (void)found;
+  (void)error;
+  return true;
+#endif
+}
+
+bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::string>* warnings,
+                                std::string* error) {
+  bool found = false;
+  if (!ApplyBuiltInPreset(name, &found, error)) return false;
+  if (!found && !ApplyFilePreset(name, warnings, &found, error)) return false;
+  if (found) return true;
+  std::string builtIns;
+  ULONG count = 0;
+  m_presets->GetPresetCount(&count);
+  for (ULONG i = 0; i < count; ++i) {
+    WCHAR text[256] = {};
+    if (FAILED(m_presets->GetPresetName(i, text, 255))) continue;
+    text[255] = 0;
+    builtIns += (builtIns.empty() ? "\"" : ", \"") + Utf8(text) + "\"";
+  }
+  *error = "no preset named \"" + Utf8(name) + "\" among the built-in presets (" + builtIns +
+           ") or in the preset file";
+  return false;
+}
+
+bool EffectControl::ApplySet(const ParamAssignment& set, std::vector<std::string>* warnings,
+                             std::string* error) {
+  const ParamSlot& slot = kParamSlots[set.index];
+  // The tool is the host here: no user gesture to report (fromEditor FALSE).
+  HRESULT hr = (m_props.Get()->*slot.set)(set.value, FALSE);
+  if (Failed(hr, std::string("cannot set ") + slot.label, error)) return false;
+  int stored = 0;
+  hr = (m_props.Get()->*slot.get)(&stored);
+  if (Failed(hr, std::string("cannot read ") + slot.label, error)) return false;
+  if (stored != set.value)
+    warnings->push_back("--set " + set.text + ": " + std::to_string(set.value) +
+                        " is out of range for " + slot.label + "; clamped to " +
+                        std::to_string(stored));
+  return true;
+}
+
+bool EffectControl::AddAutomation(const AutomationRequest& request, std::string* error) {
+  MP_ENVELOPE_SEGMENT segment = request.segment;
+  HRESULT hr = m_params->AddEnvelope(static_cast<DWORD>(request.index), 1, &segment);
+  return !Failed(hr, std::string("the effect refused the automation of ") +
+                         kParamSlots[request.index].label, error);
+}
+
+bool EffectControl::SetBypass(bool bypass, std::string* error) {
+  return !Failed(m_props->SetBypass(bypass ? TRUE : FALSE), "cannot set bypass", error);
+}
+
+bool EffectControl::ReadValues(ParamBlock* out, std::string* error) {
+  return !Failed(m_props->GetAllParams(out), "cannot read the parameters", error);
+}
+
+std::string FormatParamValues(const ParamBlock& block) {
+  std::string text;
+  for (int i = 0; i < kParamCount; ++i) {
+    char item[48];
+    snprintf(item, sizeof item, "%s%s=%ld", i ? " " : "", kParamSlots[i].label,
+             static_cast<long>(block.v[i]));
+    text += item;
+  }
+  return text;
+}

@@ -1,0 +1,61 @@
+#include "tools/render/EffectFactory.h"
+#include <wrl/client.h>
+#include <vector>
+#include "kvGuids.h"
+#include "tools/render/TextUtil.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+std::wstring DllBesideTool() {
+  std::vector<wchar_t> path(32768);
+  DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size()) return std::wstring();
+  std::wstring dir(path.data(), n);
+  const size_t slash = dir.find_last_of(L"\\/");
+  dir.resize(slash == std::wstring::npos ? 0 : slash + 1);
+  return dir + L"" KV_DLL_NAME;
+}
+
+HRESULT CreateFromDll(IBaseFilter** out, std::string* origin, std::string* error) {
+  const std::wstring path = DllBesideTool();
+  // Kept loaded for the life of the process: the filter's code lives in it.
+  HMODULE dll = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!dll) {
+    const DWORD code = GetLastError();
+    *error = "kv:Wahwah is not registered and " + Utf8(path) + " cannot be loaded: " +
+             SystemMessage(code);
+    return HRESULT_FROM_WIN32(code);
+  }
+  using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto getClassObject =
+      reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
+  if (!getClassObject) {
+    *error = Utf8(path) + " has no DllGetClassObject export";
+    return E_NOINTERFACE;
+  }
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = getClassObject(CLSID_kvWahwah, IID_IClassFactory,
+                              reinterpret_cast<void**>(factory.GetAddressOf()));
+  if (SUCCEEDED(hr))
+    hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
+  if (FAILED(hr)) {
+    *error = "cannot create the kv:Wahwah filter from " + Utf8(path) + ": " + HResultText(hr);
+    return hr;
+  }
+  *origin = Utf8(path);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error) {
+  HRESULT hr = CoCreateInstance(CLSID_kvWahwah, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(out));
+  if (SUCCEEDED(hr)) {
+    *origin = "registered server";
+    return hr;
+  }
+  return CreateFromDll(out, origin, error);
+}

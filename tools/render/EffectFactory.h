@@ -1,0 +1,9 @@
+// Creates the kv:Wahwah filter through COM: the registered server, else the DLL
+// beside the tool.
+#pragma once
+#include <windows.h>
+#include <strmif.h>
+#include <string>
+
+// origin receives where the filter came from, for the summary.
+HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error);

@@ -1,0 +1,286 @@
+#include "tools/render/RenderOptions.h"
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include "tools/render/ParamSlots.h"
+#include "tools/render/TextUtil.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: wahwah-render [options] INPUT.wav OUTPUT.wav\n"
+    "Runs INPUT.wav through kv:Wahwah in a DirectShow filter graph and writes OUTPUT.wav.\n"
+    "\n"
+    "  --set NAME=VALUE     set a parameter to an engineering value (Hz, Q x 10, tenths of\n"
+    "                       a dB, BPM, ms, percent); Mode also by name: Manual, \"Auto Wah\",\n"
+    "                       Triggered. Labels: Mode Wah LowFreq LowQ LowGain HighFreq HighQ\n"
+    "                       HighGain Tempo Attack Release Threshold Output Mix\n"
+    "  --preset NAME        apply a built-in preset or one from the preset file\n"
+    "  --automate NAME:CURVE:T0:V0:T1:V1\n"
+    "                       an automation segment from T0 to T1 seconds, normalized values\n"
+    "                       V0 to V1 (0..1); CURVE is jump, linear, square, invsquare or sine\n"
+    "  --format FORMAT      pcm16, float32 or float64: the samples fed to the effect and\n"
+    "                       written (default: the input's format)\n"
+    "  --frames N           frames per media sample, 1..1048576 (default 1024)\n"
+    "  --bypass             run with the effect bypassed\n"
+    "  --settings FILE      load a 76-byte settings record before the run\n"
+    "  --save-settings FILE save the settings the run starts with\n"
+    "  --source system      read with the system's File Source and WAVE Parser (16-bit only)\n"
+    "  --quiet              no progress display and no summary\n"
+    "  --help               this text\n"
+    "\n"
+    "Settings apply in this order: --settings, --preset, each --set, --automate, --bypass.\n"
+    "Exit status: 0 on success, 1 on a failed render, 2 on a bad command line.\n";
+
+struct Curve {
+  const char* name;
+  MP_CURVE_TYPE type;
+};
+const Curve kCurves[] = {
+    {"jump", MP_CURVE_JUMP},     {"linear", MP_CURVE_LINEAR}, {"square", MP_CURVE_SQUARE},
+    {"invsquare", MP_CURVE_INVSQUARE}, {"sine", MP_CURVE_SINE},
+};
+
+// Longest automation time accepted, in seconds: far beyond any file, and its
+// reference time (× 10^7) stays well inside 64 bits.
+const double kMaxSeconds = 1e7;
+
+bool ParseInt(const std::string& text, long long lo, long long hi, long long* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  *out = v < lo ? lo : v > hi ? hi : v;
+  return true;
+}
+
+bool ParseDouble(const std::string& text, double* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == sep)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+bool ParamIndex(const std::string& name, const std::string& option, int* index,
+                std::string* error) {
+  *index = FindParam(name);
+  if (*index >= 0) return true;
+  *error = option + ": unknown parameter '" + name + "'; the parameters are " + ParamLabelList();
+  return false;
+}
+
+bool ParseSet(const std::string& arg, RenderOptions* out, std::string* error) {
+  const size_t eq = arg.find('=');
+  if (eq == std::string::npos) {
+    *error = "--set " + arg + ": expected NAME=VALUE";
+    return false;
+  }
+  ParamAssignment a;
+  a.text = arg;
+  if (!ParamIndex(arg.substr(0, eq), "--set", &a.index, error)) return false;
+  const std::string value = arg.substr(eq + 1);
+  long long v = 0;
+  int mode = a.index == 0 ? FindModeName(value) : -1;
+  if (mode >= 0) {
+    v = mode;
+  } else if (!ParseInt(value, INT_MIN, INT_MAX, &v)) {
+    *error = "--set " + arg + ": '" + value + "' is not a whole number in the parameter's " +
+             "units" + (a.index == 0 ? " nor a mode name (Manual, \"Auto Wah\", Triggered)" : "");
+    return false;
+  }
+  a.value = static_cast<int>(v);
+  out->sets.push_back(a);
+  return true;
+}
+
+bool ParseSeconds(const std::string& text, const std::string& arg, const char* field,
+                  double* out, std::string* error) {
+  if (ParseDouble(text, out) && *out >= 0.0 && *out <= kMaxSeconds) return true;
+  *error = "--automate " + arg + ": " + field + " '" + text + "' must be a time in seconds, 0 to " +
+           std::to_string(static_cast<long long>(kMaxSeconds));
+  return false;
+}
+
+bool ParseNormalized(const std::string& text, const std::string& arg, const char* field,
+                     float* out, std::string* error) {
+  double v = 0.0;
+  if (ParseDouble(text, &v) && v >= 0.0 && v <= 1.0) {
+    *out = static_cast<float>(v);
+    return true;
+  }
+  *error = "--automate " + arg + ": " + field + " '" + text +
+           "' must be a normalized value from 0 to 1";
+  return false;
+}
+
+bool ParseAutomate(const std::string& arg, RenderOptions* out, std::string* error) {
+  const std::vector<std::string> f = Split(arg, ':');
+  if (f.size() != 6) {
+    *error = "--automate " + arg + ": expected NAME:CURVE:T0:V0:T1:V1 (6 fields, got " +
+             std::to_string(f.size()) + ")";
+    return false;
+  }
+  AutomationRequest r = {};
+  if (!ParamIndex(f[0], "--automate", &r.index, error)) return false;
+  const Curve* curve = nullptr;
+  for (const Curve& c : kCurves)
+    if (_stricmp(f[1].c_str(), c.name) == 0) curve = &c;
+  if (!curve) {
+    *error = "--automate " + arg + ": unknown curve '" + f[1] +
+             "'; use jump, linear, square, invsquare or sine";
+    return false;
+  }
+  double t0 = 0.0, t1 = 0.0;
+  MP_ENVELOPE_SEGMENT& s = r.segment;
+  if (!ParseSeconds(f[2], arg, "T0", &t0, error) ||
+      !ParseNormalized(f[3], arg, "V0", &s.valStart, error) ||
+      !ParseSeconds(f[4], arg, "T1", &t1, error) ||
+      !ParseNormalized(f[5], arg, "V1", &s.valEnd, error))
+    return false;
+  // A segment of no length has no defined value except as a jump.
+  if (t1 < t0 || (t1 == t0 && curve->type != MP_CURVE_JUMP)) {
+    *error = "--automate " + arg + ": T1 must be later than T0";
+    return false;
+  }
+  s.rtStart = std::llround(t0 * 1e7);
+  s.rtEnd = std::llround(t1 * 1e7);
+  s.iCurve = curve->type;
+  s.flags = 0;   // a plain segment: it starts from its own start value
+  out->automations.push_back(r);
+  return true;
+}
+
+bool ParseFrames(const std::string& text, RenderOptions* out, std::string* error) {
+  long long v = 0;
+  if (!ParseInt(text, LLONG_MIN, LLONG_MAX, &v) || v < 1 || v > kMaxFramesPerSample) {
+    *error = "--frames " + text + ": expected a whole number from 1 to " +
+             std::to_string(kMaxFramesPerSample);
+    return false;
+  }
+  out->frames = static_cast<uint32_t>(v);
+  return true;
+}
+
+// One option that takes a value; `value` is the text after '=' or the next argument.
+bool ApplyValued(const std::string& name, const std::wstring& wvalue, RenderOptions* out,
+                 std::string* error) {
+  const std::string value = Utf8(wvalue);
+  if (name == "--set") return ParseSet(value, out, error);
+  if (name == "--automate") return ParseAutomate(value, out, error);
+  if (name == "--frames") return ParseFrames(value, out, error);
+  if (name == "--preset") {
+    out->preset = wvalue;
+    if (!wvalue.empty()) return true;
+    *error = "--preset: the preset name is empty";
+    return false;
+  }
+  if (name == "--settings" || name == "--save-settings") {
+    (name == "--settings" ? out->settingsIn : out->settingsOut) = wvalue;
+    if (!wvalue.empty()) return true;
+    *error = name + ": the file name is empty";
+    return false;
+  }
+  if (name == "--format") {
+    out->hasFormat = ParseSampleFormat(value.c_str(), &out->format);
+    if (out->hasFormat) return true;
+    *error = "--format " + value + ": use pcm16, float32 or float64";
+    return false;
+  }
+  if (name == "--source") {
+    if (_stricmp(value.c_str(), "system") == 0 || _stricmp(value.c_str(), "own") == 0) {
+      out->systemSource = _stricmp(value.c_str(), "system") == 0;
+      return true;
+    }
+    *error = "--source " + value + ": the only choices are system and own";
+    return false;
+  }
+  *error = "unknown option " + name + " (see --help)";
+  return false;
+}
+
+bool IsValued(const std::string& name) {
+  static const char* const kValued[] = {"--set",      "--automate", "--frames",
+                                        "--preset",   "--settings", "--save-settings",
+                                        "--format",   "--source"};
+  for (const char* v : kValued)
+    if (name == v) return true;
+  return false;
+}
+
+}  // namespace
+
+const char* UsageText() { return kUsage; }
+
+bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* error) {
+  std::vector<std::wstring> positional;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (optionsDone || arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == L"--") {
+      optionsDone = true;
+      continue;
+    }
+    const size_t eq = arg.find(L'=');
+    const std::string name = Utf8(arg.substr(0, eq));
+    if (name == "--help") {
+      out->help = true;
+      return true;
+    }
+    if (name == "--bypass" || name == "--quiet") {
+      if (eq != std::wstring::npos) {
+        *error = name + " takes no value";
+        return false;
+      }
+      (name == "--bypass" ? out->bypass : out->quiet) = true;
+      continue;
+    }
+    if (!IsValued(name)) {
+      *error = "unknown option " + name + " (see --help)";
+      return false;
+    }
+    std::wstring value;
+    if (eq != std::wstring::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      *error = name + " needs a value (see --help)";
+      return false;
+    }
+    if (!ApplyValued(name, value, out, error)) return false;
+  }
+  if (positional.size() != 2) {
+    *error = positional.size() < 2 ? "expected INPUT.wav and OUTPUT.wav (see --help)"
+                                   : "too many file names: expected INPUT.wav OUTPUT.wav";
+    return false;
+  }
+  out->input = positional[0];
+  out->output = positional[1];
+  if (out->systemSource && out->hasFormat && out->format != SampleFormat::Pcm16) {
+    *error = "--source system reads 16-bit files only; it cannot be combined with --format " +
+             std::string(SampleFormatName(out->format));
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,107 @@
+// wahwah-riff: writes the demo input, a plucked-string riff, as a 16-bit stereo
+// 44.1 kHz WAVE file. Everything is synthesized; nothing is downloaded.
+#include <windows.h>
+#include <shellapi.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "tools/render/PluckedString.h"
+#include "tools/render/TextUtil.h"
+#include "tools/render/WavWriter.h"
+
+namespace {
+
+const double kRate = 44100.0;
+const double kEighth = 0.3;   // seconds: eighth notes at 100 BPM, the demo's Auto Wah tempo
+
+// One bar of eighth notes as MIDI note numbers (0 = rest): a funk line in E minor.
+const int kBar[4][8] = {
+    {40, 0, 40, 43, 45, 0, 43, 40},
+    {40, 0, 40, 43, 47, 45, 43, 45},
+    {40, 0, 40, 43, 45, 0, 50, 47},
+    {45, 43, 40, 0, 38, 40, 43, 40},
+};
+
+double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+struct Voice {
+  std::unique_ptr<PluckedString> left, right;
+  size_t start, length;
+};
+
+// Each note rings until the next one on the same string; the two channels use
+// slightly different strings so the riff is stereo.
+std::vector<Voice> ScoreFor(size_t frames) {
+  std::vector<Voice> voices;
+  const size_t step = static_cast<size_t>(kEighth * kRate);
+  uint32_t seed = 12345;
+  for (size_t i = 0, t = 0; t < frames; ++i, t += step) {
+    const int note = kBar[(i / 8) % 4][i % 8];
+    if (note == 0) continue;
+    const double hz = NoteHz(note);
+    Voice v;
+    v.left.reset(new PluckedString(kRate, hz, 0.6, seed += 7919));
+    v.right.reset(new PluckedString(kRate, hz * 1.002, 0.5, seed += 104729));
+    v.start = t;
+    v.length = step * 2;
+    voices.push_back(std::move(v));
+  }
+  return voices;
+}
+
+bool Render(const std::wstring& path, double seconds, std::string* error) {
+  const size_t frames = static_cast<size_t>(seconds * kRate);
+  std::vector<double> mix(frames * 2, 0.0);
+  for (Voice& v : ScoreFor(frames)) {
+    for (size_t n = 0; n < v.length && v.start + n < frames; ++n) {
+      const double fade = n + 400 > v.length ? (v.length - n) / 400.0 : 1.0;   // no clicks
+      mix[2 * (v.start + n)] += v.left->Next() * fade;
+      mix[2 * (v.start + n) + 1] += v.right->Next() * fade;
+    }
+  }
+  double peak = 1e-9;
+  for (double s : mix) peak = std::fabs(s) > peak ? std::fabs(s) : peak;
+  std::vector<short> pcm(mix.size());
+  const double gain = 0.5 / peak;   // -6 dBFS: headroom for the effect's resonance
+  for (size_t i = 0; i < mix.size(); ++i) pcm[i] = static_cast<short>(std::lround(mix[i] * gain * 32767.0));
+  AudioFormat format;
+  format.sample = SampleFormat::Pcm16;
+  format.channels = 2;
+  format.samplesPerSec = static_cast<uint32_t>(kRate);
+  WavWriter writer;
+  return writer.Create(path, format, error) &&
+         writer.Write(pcm.data(), pcm.size() * sizeof(short), error) && writer.Commit(error);
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  double seconds = 10.0;
+  std::wstring output;
+  for (int i = 1; argv && i < argc; ++i) {
+    const std::wstring arg = argv[i];
+    if (arg == L"--seconds" && i + 1 < argc) {
+      seconds = _wtof(argv[++i]);
+    } else if (output.empty() && arg.compare(0, 2, L"--") != 0) {
+      output = arg;
+    } else {
+      output.clear();
+      break;
+    }
+  }
+  if (output.empty() || !(seconds > 0.0 && seconds <= 3600.0)) {
+    fputs("usage: wahwah-riff [--seconds S] OUTPUT.wav   (S from 0 to 3600, default 10)\n", stderr);
+    return 2;
+  }
+  std::string error;
+  if (!Render(output, seconds, &error)) {
+    fprintf(stderr, "wahwah-riff: error: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

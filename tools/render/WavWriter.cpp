@@ -1,0 +1,183 @@
+#include "tools/render/WavWriter.h"
+#include <cstring>
+#include <new>
+#include "tools/render/TextUtil.h"
+
+namespace {
+
+const size_t kBufferBytes = 1 << 20;
+
+void Put16(unsigned char*& p, uint16_t v) {
+  *p++ = static_cast<unsigned char>(v);
+  *p++ = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char*& p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<unsigned char>(v >> (8 * i));
+}
+void PutTag(unsigned char*& p, const char* tag) {
+  std::memcpy(p, tag, 4);
+  p += 4;
+}
+
+bool IsFloat(const AudioFormat& f) { return f.sample != SampleFormat::Pcm16; }
+// PCM: RIFF head, 16-byte fmt, data head. Float: an 18-byte fmt (cbSize 0) and the
+// fact chunk that non-PCM WAVE files carry.
+uint32_t HeaderBytes(const AudioFormat& f) { return IsFloat(f) ? 58 : 44; }
+
+std::wstring TempPathFor(const std::wstring& finalPath) {
+  wchar_t suffix[32];
+  swprintf(suffix, sizeof suffix / sizeof suffix[0], L".tmp%lu",
+           static_cast<unsigned long>(GetCurrentProcessId()));
+  return finalPath + suffix;
+}
+
+HANDLE CreateNewFile(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* error) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  *error = "cannot move the result to " + Utf8(to) + ": " + SystemMessage(GetLastError());
+  DeleteFileW(from.c_str());
+  return false;
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() { Discard(); }
+
+bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
+                       std::string* error) {
+  m_finalPath = finalPath;
+  m_tempPath = TempPathFor(finalPath);
+  m_format = format;
+  m_buffer.resize(kBufferBytes);
+  m_file = CreateNewFile(m_tempPath);
+  if (m_file == INVALID_HANDLE_VALUE) {
+    *error = "cannot create " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    return false;
+  }
+  return WriteHeader(error);
+}
+
+bool WavWriter::WriteHeader(std::string* error) {
+  unsigned char head[58];
+  unsigned char* p = head;
+  const WAVEFORMATEX wfx = ToWaveFormat(m_format);
+  const uint32_t headerBytes = HeaderBytes(m_format);
+  const uint32_t data = static_cast<uint32_t>(m_dataBytes);
+  PutTag(p, "RIFF");
+  Put32(p, headerBytes - 8 + data);
+  PutTag(p, "WAVE");
+  PutTag(p, "fmt ");
+  Put32(p, IsFloat(m_format) ? 18 : 16);
+  Put16(p, wfx.wFormatTag);
+  Put16(p, wfx.nChannels);
+  Put32(p, wfx.nSamplesPerSec);
+  Put32(p, wfx.nAvgBytesPerSec);
+  Put16(p, wfx.nBlockAlign);
+  Put16(p, wfx.wBitsPerSample);
+  if (IsFloat(m_format)) {
+    Put16(p, 0);
+    PutTag(p, "fact");
+    Put32(p, 4);
+    Put32(p, data / wfx.nBlockAlign);
+  }
+  PutTag(p, "data");
+  Put32(p, data);
+  LARGE_INTEGER zero = {};
+  if (!SetFilePointerEx(m_file, zero, nullptr, FILE_BEGIN)) {
+    *error = "cannot seek in the output: " + SystemMessage(GetLastError());
+    return false;
+  }
+  return WriteRaw(head, static_cast<DWORD>(p - head), error);
+}
+
+bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
+  DWORD written = 0;
+  if (!WriteFile(m_file, data, bytes, &written, nullptr) || written != bytes) {
+    *error = "cannot write " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool WavWriter::Flush(std::string* error) {
+  if (m_used == 0) return true;
+  const size_t used = m_used;
+  m_used = 0;
+  return WriteRaw(m_buffer.data(), static_cast<DWORD>(used), error);
+}
+
+bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
+  if (m_file == INVALID_HANDLE_VALUE) {
+    *error = "the output file is not open";
+    return false;
+  }
+  if (m_dataBytes + bytes > 0xFFFFFFFFull - HeaderBytes(m_format)) {
+    *error = "the output would exceed the 4 GiB size limit of a WAVE file";
+    return false;
+  }
+  m_dataBytes += bytes;
+  const unsigned char* src = static_cast<const unsigned char*>(data);
+  while (bytes > 0) {
+    size_t n = m_buffer.size() - m_used;
+    if (n > bytes) n = bytes;
+    std::memcpy(m_buffer.data() + m_used, src, n);
+    m_used += n;
+    src += n;
+    bytes -= n;
+    if (m_used == m_buffer.size() && !Flush(error)) return false;
+  }
+  return true;
+}
+
+bool WavWriter::Commit(std::string* error) {
+  if (m_file == INVALID_HANDLE_VALUE) {
+    *error = "the output file is not open";
+    return false;
+  }
+  if (!Flush(error) || !WriteHeader(error)) return false;
+  const bool closed = CloseHandle(m_file) != 0;
+  m_file = INVALID_HANDLE_VALUE;
+  if (!closed) {
+    *error = "cannot close " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    DeleteFileW(m_tempPath.c_str());
+    return false;
+  }
+  const bool moved = MoveOver(m_tempPath, m_finalPath, error);
+  m_tempPath.clear();
+  return moved;
+}
+
+void WavWriter::Discard() {
+  if (m_file != INVALID_HANDLE_VALUE) {
+    CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+  }
+  if (!m_tempPath.empty()) {
+    DeleteFileW(m_tempPath.c_str());
+    m_tempPath.clear();
+  }
+}
+
+bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, std::string* error) {
+  const std::wstring temp = TempPathFor(path);
+  HANDLE file = CreateNewFile(temp);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "cannot create " + Utf8(temp) + ": " + SystemMessage(GetLastError());
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file, data, static_cast<DWORD>(bytes), &written, nullptr) &&
+                  written == bytes;
+  const DWORD code = GetLastError();
+  const bool closed = CloseHandle(file) != 0;
+  if (!ok || !closed) {
+    *error = "cannot write " + Utf8(path) + ": " + SystemMessage(code);
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  return MoveOver(temp, path, error);
+}

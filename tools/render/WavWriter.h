@@ -1,0 +1,39 @@
+// Writes a WAVE file through a temporary file beside the destination, which is
+// renamed over the destination only by Commit: a failed render leaves no partial file.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "tools/render/AudioFormat.h"
+
+class WavWriter {
+public:
+  WavWriter() = default;
+  ~WavWriter();   // discards the temporary file unless committed
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  bool Create(const std::wstring& finalPath, const AudioFormat& format, std::string* error);
+  // Appends whole frames of samples in the file's format.
+  bool Write(const void* data, size_t bytes, std::string* error);
+  // Completes the header, closes the file and moves it to its final name.
+  bool Commit(std::string* error);
+  void Discard();
+  uint64_t DataBytes() const { return m_dataBytes; }
+
+private:
+  bool Flush(std::string* error);
+  bool WriteRaw(const void* data, DWORD bytes, std::string* error);
+  bool WriteHeader(std::string* error);
+
+  HANDLE m_file = INVALID_HANDLE_VALUE;
+  std::wstring m_finalPath, m_tempPath;
+  AudioFormat m_format;
+  uint64_t m_dataBytes = 0;
+  std::vector<unsigned char> m_buffer;   // batches small writes into large ones
+  size_t m_used = 0;
+};
+
+// Writes a small file (a settings record) the same way: temporary file, then rename.
+bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, std::string* error);
