@@ -1,0 +1,104 @@
+// The committed artwork: every resource at its size and format, meters opaque, faces
+// with their transparent corners.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "controls/SkinDraw.h"
+
+namespace {
+
+const BITMAPINFOHEADER* BitmapHeader(int id) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));
+  return found ? static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(self, found)))
+               : nullptr;
+}
+
+DWORD RawSize(int id) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
+  return found ? SizeofResource(self, found) : 0;
+}
+
+struct RawImage {
+  int id, width, height;
+};
+const RawImage kRawImages[] = {
+    {124, 40, 21}, {125, 29, 16}, {126, 15, 21}, {127, 15, 21}, {128, 61, 21}, {129, 61, 21},
+    {130, 76, 21}, {131, 76, 21}, {132, 24, 21}, {133, 24, 21}, {134, 50, 21}, {135, 50, 21},
+    {136, 12, 144}, {137, 12, 144}, {138, 154, 12}, {139, 18, 13}, {140, 154, 12},
+};
+
+int Transparency(int id, int width, int x, int y) {
+  return GetRawImage(GetModuleHandleA(nullptr), id)[(y * width + x) * 4 + 3];
+}
+
+}  // namespace
+
+TEST(Artwork, BitmapsHaveTheirSizesAndDepths) {
+  const struct {
+    int id, width, height, bits;
+  } bitmaps[] = {{103, 428, 330, 24}, {111, 12, 9, 24}, {112, 12, 9, 24}, {113, 12, 9, 24},
+                 {7500, 7, 11, 4}};
+  for (const auto& b : bitmaps) {
+    SCOPED_TRACE(b.id);
+    const BITMAPINFOHEADER* h = BitmapHeader(b.id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->biWidth, b.width);
+    EXPECT_EQ(h->biHeight, b.height);
+    EXPECT_EQ(h->biBitCount, b.bits);
+  }
+}
+
+TEST(Artwork, CycleGlyphIsDrawnOnMagenta) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  HBITMAP glyph = LoadBitmapA(self, MAKEINTRESOURCEA(7500));
+  ASSERT_NE(glyph, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, glyph);
+  int key = 0, ink = 0;
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 7; ++x) (GetPixel(dc, x, y) == RGB(255, 0, 255) ? key : ink)++;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(glyph);
+  EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+  EXPECT_GT(key, 30) << "the corners and the middle show the background";
+  EXPECT_GT(ink, 12) << "the arrow itself";
+}
+
+TEST(Artwork, RawImagesHaveTheExactSizeOfTheirControls) {
+  for (const RawImage& r : kRawImages) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(RawSize(r.id), DWORD(r.width * r.height * 4));
+  }
+}
+
+TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
+  for (int id : {136, 137, 138, 140}) {
+    const RawImage& r = *std::find_if(std::begin(kRawImages), std::end(kRawImages),
+                                      [id](const RawImage& i) { return i.id == id; });
+    int clear = 0;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) clear += Transparency(id, r.width, x, y) != 0;
+    EXPECT_EQ(clear, 0) << "meter image " << id;
+  }
+  for (const RawImage& r : kRawImages) {
+    if (r.height != 21 || r.id == 124) continue;
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(Transparency(r.id, r.width, 0, 0), 255);
+    EXPECT_EQ(Transparency(r.id, r.width, r.width - 1, r.height - 1), 255);
+    EXPECT_EQ(Transparency(r.id, r.width, r.width / 2, r.height / 2), 0) << "an opaque face";
+  }
+  // Lit vertical meter: green at the bottom, red at the top.
+  const BYTE* lit = GetRawImage(GetModuleHandleA(nullptr), 136);
+  const BYTE* bottom = lit + (140 * 12 + 6) * 4;
+  const BYTE* top = lit + (3 * 12 + 6) * 4;
+  EXPECT_GT(bottom[1], bottom[0]);
+  EXPECT_GT(top[0], top[1]);
+  const BYTE* blue = GetRawImage(GetModuleHandleA(nullptr), 138) + (6 * 154 + 70) * 4;
+  EXPECT_GT(blue[2], blue[0]);
+}

@@ -1,0 +1,156 @@
+// Registration of the seven classes, state records, the common messages and the paint
+// skeleton, on real windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "controls/SkinControls.h"
+#include "controls/SkinDraw.h"
+
+namespace {
+
+int g_paints;
+HBITMAP g_background;
+
+void ProbePaint(HWND window) {
+  ++g_paints;
+  SkinPaintBuffer buffer;
+  if (!BeginSkinPaint(window, g_background, &buffer)) return;
+  SetPixel(buffer.dc, 5, 5, RGB(255, 0, 0));
+  EndSkinPaint(&buffer);
+}
+
+LRESULT CALLBACK ProbeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  LRESULT result;
+  if (HandleCommonSkinMessage(w, m, wp, lp, ProbePaint, &result)) return result;
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+const char* ProbeClass() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "SkinProbe";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    registered = RegisterClassA(&wc) != 0;
+  }
+  return "SkinProbe";
+}
+
+// A captioned top-level window, so that client and window origins differ.
+HWND MakeParent(int x, int y, int w, int h) {
+  return CreateWindowExA(0, ProbeClass(), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
+                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+}  // namespace
+
+TEST(RegisterSkinControls, RegistersTheSevenClassesOnceAndAgain) {
+  EXPECT_EQ(GetSkinInstance(), GetModuleHandleA(nullptr));  // the code's own module
+  RegisterSkinControls();
+  RegisterSkinControls();  // a second page: nothing changes, nothing fails
+  const struct {
+    const char* name;
+    WNDPROC proc;
+  } classes[] = {
+      {"kv:PushButton", PushButtonWndProc}, {"kv:Slider", SliderWndProc},
+      {"kv:Edit", EditWndProc},             {"kv:StaticText", StaticTextWndProc},
+      {"kv:StaticImage", StaticImageWndProc}, {"kv:StaticNoHitImage", StaticNoHitImageWndProc},
+      {"kv:Meter", MeterWndProc},
+  };
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.name);
+    WNDCLASSA wc;
+    ASSERT_TRUE(GetClassInfoA(GetSkinInstance(), c.name, &wc));
+    EXPECT_EQ(wc.style, 0x88u);
+    EXPECT_EQ(wc.lpfnWndProc, c.proc);
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+    EXPECT_EQ(wc.hIcon, nullptr);
+    EXPECT_EQ(wc.lpszMenuName, nullptr);
+    HWND w = CreateWindowExA(0, c.name, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             GetSkinInstance(), nullptr);
+    EXPECT_NE(w, nullptr);
+    DestroyWindow(w);
+  }
+}
+
+TEST(SkinFramework, StateRecordAndCommonMessages) {
+  HWND w = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(w, nullptr);
+  struct Record { int a[8]; };
+  Record* r = static_cast<Record*>(AllocSkinState(w, sizeof(Record)));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(SkinState<Record>(w), r);
+  for (int v : r->a) EXPECT_EQ(v, 0);
+  FreeSkinState(w);
+  EXPECT_EQ(SkinState<Record>(w), nullptr);
+  FreeSkinState(w);  // nothing left to free
+
+  EXPECT_EQ(SendMessageA(w, WM_ERASEBKGND, 0, 0), 1);
+  SetSkinControlTracking(1);
+  EXPECT_EQ(IsSkinControlTracking(), 1);
+  SendMessageA(w, WM_CAPTURECHANGED, 0, 0);
+  EXPECT_EQ(IsSkinControlTracking(), 0);
+
+  g_paints = 0;
+  g_background = nullptr;
+  ShowWindow(w, SW_SHOWNA);
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);
+  EXPECT_EQ(g_paints, 1);
+  RECT dirty;
+  EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE)) << "WM_PAINT validates the window";
+  DestroyWindow(w);
+}
+
+TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
+  // Background pixel (x, y) = (2x, 4y, 77): every piece tells where it came from.
+  HDC screen = GetDC(nullptr);
+  g_background = CreateCompatibleBitmap(screen, 100, 60);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, g_background);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) SetPixel(dc, x, y, RGB(2 * x, 4 * y, 77));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+
+  HWND parent = MakeParent(50, 40, 200, 150);
+  HWND child = CreateWindowExA(0, ProbeClass(), "", WS_CHILD | WS_VISIBLE, 37, 21, 20, 10,
+                               parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(child, nullptr);
+  RECT inParent = GetRectInParent(child);
+  EXPECT_EQ(inParent.left, 37);
+  EXPECT_EQ(inParent.top, 21);
+  EXPECT_EQ(inParent.right, 57);
+  EXPECT_EQ(inParent.bottom, 31);
+
+  UpdateWindow(parent);
+  InvalidateRect(child, nullptr, FALSE);
+  UpdateWindow(child);
+  HDC cdc = GetDC(child);
+  EXPECT_EQ(GetPixel(cdc, 0, 0), RGB(74, 84, 77));
+  EXPECT_EQ(GetPixel(cdc, 19, 9), RGB(112, 120, 77));
+  EXPECT_EQ(GetPixel(cdc, 5, 5), RGB(255, 0, 0)) << "the content drawn on the memory DC";
+  ReleaseDC(child, cdc);
+  DestroyWindow(parent);
+  DeleteObject(g_background);
+  g_background = nullptr;
+}
+
+TEST(CentreWindowOnParent, CentresWithIntegerDivision) {
+  HWND parent = MakeParent(100, 80, 400, 300);
+  HWND dialog = CreateWindowExA(0, ProbeClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 101, 51,
+                                parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  CentreWindowOnParent(dialog);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, 100 + (400 - 101) / 2);  // 249
+  EXPECT_EQ(r.top, 80 + (300 - 51) / 2);     // 204
+  EXPECT_EQ(r.right - r.left, 101);
+  DestroyWindow(dialog);
+  DestroyWindow(parent);
+}
