@@ -1,0 +1,158 @@
+// The effect engine: the fourteen parameters, the wah filter and its sweep, the
+// meters, setups A/B, undo, the capture bookkeeping towards the host and the list of
+// editor windows to notify. A base sub-object of the filter, which answers IUnknown
+// for it (QueryInterface, AddRef, Release) and implements IsIdle.
+#pragma once
+#include <windows.h>
+#include <mmreg.h>
+#include "IQvPlugInProp.h"
+#include "engine/AutomationFace.h"
+#include "engine/BlockProcess.h"
+#include "engine/ParamTable.h"
+#include "engine/PcmConvert.h"
+#include "kit/CritSec.h"
+
+class CAudioTransform : public IQvPlugInProp {
+public:
+  // If *phr is a success and createAutomation is not null, creates the automation
+  // object and stores a failure into *phr. Without it the engine works unchanged.
+  CAudioTransform(HRESULT* phr, CreateAutomationFn createAutomation);
+  virtual ~CAudioTransform();
+  CAudioTransform(const CAudioTransform&) = delete;
+  CAudioTransform& operator=(const CAudioTransform&) = delete;
+
+  // IQvPlugInProp (IUnknown and IsIdle are the filter's).
+  HRESULT STDMETHODCALLTYPE GetAllParams(ParamBlock* out) override;
+  HRESULT STDMETHODCALLTYPE SetAllParams(const ParamBlock* in) override;
+  HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX* out) override;
+  HRESULT STDMETHODCALLTYPE SetNotifyWindow(HWND window, DWORD commandId) override;
+  HRESULT STDMETHODCALLTYPE GetMode(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetMode(int value, BOOL fromEditor) override;
+  int STDMETHODCALLTYPE GetWahPosition() override;
+  HRESULT STDMETHODCALLTYPE GetWah(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetWah(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetLowFreq(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetLowFreq(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetLowQ(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetLowQ(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetLowGain(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetLowGain(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetHighFreq(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetHighFreq(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetHighQ(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetHighQ(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetHighGain(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetHighGain(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetTempo(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetTempo(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetAttack(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetAttack(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetRelease(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetRelease(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetThreshold(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetThreshold(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetOutput(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetOutput(int value, BOOL fromEditor) override;
+  HRESULT STDMETHODCALLTYPE GetMix(int* value) override;
+  HRESULT STDMETHODCALLTYPE SetMix(int value, BOOL fromEditor) override;
+  int STDMETHODCALLTYPE GetClipLeft(BOOL displayed) override;
+  HRESULT STDMETHODCALLTYPE SetClipLeft(BOOL displayed, int value) override;
+  int STDMETHODCALLTYPE GetClipRight(BOOL displayed) override;
+  HRESULT STDMETHODCALLTYPE SetClipRight(BOOL displayed, int value) override;
+  double STDMETHODCALLTYPE GetLevels(double* peak1, double* peak2) override;
+  HRESULT STDMETHODCALLTYPE ResetPeaks() override;
+  HRESULT STDMETHODCALLTYPE EndCapture() override;
+  HRESULT STDMETHODCALLTYPE SetCaptureHold(BOOL hold) override;
+  HRESULT STDMETHODCALLTYPE RefreshFromAutomation() override;
+  int STDMETHODCALLTYPE GetPresetIndex() override;
+  HRESULT STDMETHODCALLTYPE SetPresetIndex(int index) override;
+  BOOL STDMETHODCALLTYPE GetBypass() override;
+  HRESULT STDMETHODCALLTYPE SetBypass(BOOL bypass) override;
+  int STDMETHODCALLTYPE GetSetup() override;
+  HRESULT STDMETHODCALLTYPE SelectSetup(int setup) override;
+  HRESULT STDMETHODCALLTYPE CopySetup(int from, int to) override;
+  HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) override;
+  HRESULT STDMETHODCALLTYPE Undo() override;
+  HRESULT STDMETHODCALLTYPE QueryChanged() override;
+  HRESULT STDMETHODCALLTYPE SetChanged(BOOL changed) override;
+
+  // Stream path, on the streaming thread. Always S_OK.
+  HRESULT StartStream(const WAVEFORMATEX* format);
+  void StopStream();
+  HRESULT ProcessFloat(float* samples, DWORD frames);
+  HRESULT ProcessDouble(double* samples, DWORD frames);
+
+  // The filter points the engine at its format copy when a media type is set
+  // (null until then). The record must outlive the engine's use of it.
+  void SetFormat(const WAVEFORMATEX* format);
+  const WAVEFORMATEX* Format() const { return m_format; }
+
+  // Posts WM_COMMAND (id | code << 16) to every registered editor window still alive:
+  // 0/1 = media type set on the input/output pin, 100 = parameters loaded.
+  void NotifyEditors(WORD code);
+
+  // Takes the automation's current values into the live block, copies the block to
+  // out (may be null) and returns whether any value had changed since the last pull.
+  BOOL PullAutomation(ParamBlock* out);
+
+  // Recomputes every derived value from the live block and the format. S_OK.
+  HRESULT UpdateCoefficients();
+
+  // Sets one parameter by index (0..13) as Set<Label> does; E_INVALIDARG for a bad index.
+  HRESULT SetParam(int index, int value, BOOL fromEditor);
+  // The live engineering value of one parameter (0 for a bad index).
+  int GetParam(int index) const;
+
+  IAutomation* Automation() const { return m_automation; }
+
+  // The settings changed since the last save (read and cleared by persistence).
+  BOOL IsSettingsDirty() const { return m_settingsDirty; }
+  void ClearSettingsDirty() { m_settingsDirty = FALSE; }
+
+  // Read-only views of the signal state, for diagnostics and tests.
+  const DerivedValues& Derived() const { return m_derived; }
+  const DspState& Dsp() const { return m_dsp; }
+  double SweepDisplay() const { return m_sweepDisplay; }
+  double InputLevel() const { return m_inputLevel; }
+
+private:
+  struct NotifyEntry {
+    HWND window;  // null: free
+    DWORD commandId;
+  };
+  enum { kNotifySlots = 2, kNoUndoControl = -1000 };
+
+  void ReportUiChange(int index, float normalized);
+  void EndOpenCapture();
+  void ApplyUndoOrSetup(const ParamBlock& block);
+  template <typename Sample>
+  HRESULT ProcessBlock(Sample* samples, DWORD frames);
+  bool PrepareBlock(BlockSetup* setup);
+  void FinishBlock(DWORD frames, const BlockMeters& meters);
+
+  CCritSec m_lock;  // re-entrant: SetAllParams calls the setters while holding it
+  ParamBlock m_live;
+  ParamBlock m_spare;
+  ParamBlock m_undo;
+  int m_lastUndoControl;
+  int m_activeSetup;
+  volatile BOOL m_valuesChanged;
+  volatile BOOL m_settingsDirty;
+  NotifyEntry m_notify[kNotifySlots];
+  const WAVEFORMATEX* volatile m_format;
+  volatile BOOL m_bypass;
+  int m_presetIndex;
+  volatile BOOL m_editorChanged;
+  BOOL m_derivedValid;
+  DspState m_dsp;
+  DerivedValues m_derived;
+  volatile double m_sweepDisplay;
+  volatile double m_inputLevel;
+  volatile LONG m_clipLive[2];
+  volatile LONG m_clipDisplayed[2];
+  volatile double m_peak[2];
+  volatile BOOL m_levelRestart;
+  IAutomation* m_automation;
+  int m_capturedIndex;
+  BOOL m_captureHold;
+};

@@ -1,0 +1,36 @@
+// The frame loop of the block entry points: filter each channel, mix, track clips
+// and peaks, step the sweep and the coefficients. Plain state in, plain results out;
+// no locks, no allocation, no virtual calls.
+#pragma once
+#include <windows.h>
+#include "engine/Sweep.h"
+#include "engine/WahFilter.h"
+
+// Filter and sweep state carried from block to block.
+struct DspState {
+  WahCoefficients coefficients;
+  WahChannel channel[2];
+  double sweep;  // p
+};
+
+// What a block needs besides the samples.
+struct BlockSetup {
+  const DerivedValues* derived;
+  SweepSetup sweep;
+  double rate;                // r of the coefficient step
+  bool stereo;
+  const volatile INT32* mode;  // the live "Mode", read at every frame
+};
+
+// What a block leaves for the meters.
+struct BlockMeters {
+  double peak1, peak2;  // largest output magnitudes of the block
+  double level;         // w of the last frame
+  double display;       // last shaped position L (unchanged for an empty block)
+  bool clip1, clip2;    // an output sample of that channel went beyond +-1.0
+};
+
+void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+                        BlockMeters* meters);
+void ProcessFramesDouble(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+                         BlockMeters* meters);
