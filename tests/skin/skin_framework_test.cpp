@@ -39,9 +39,9 @@ const char* ProbeClass() {
 }
 
 // A captioned top-level window, so that client and window origins differ.
-HWND MakeParent(int x, int y, int w, int h) {
-  return CreateWindowExA(0, ProbeClass(), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
-                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+HWND MakeParent(int x, int y, int w, int h, bool visible) {
+  return CreateWindowExA(0, ProbeClass(), "parent", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
+                         x, y, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
@@ -118,7 +118,9 @@ TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
   SelectObject(dc, old);
   DeleteDC(dc);
 
-  HWND parent = MakeParent(50, 40, 200, 150);
+  // Unmapping a top-level window costs Wine two seconds without a window manager: the
+  // visible parent lives until the process ends.
+  static HWND parent = MakeParent(50, 40, 200, 150, true);
   HWND child = CreateWindowExA(0, ProbeClass(), "", WS_CHILD | WS_VISIBLE, 37, 21, 20, 10,
                                parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(child, nullptr);
@@ -136,14 +138,14 @@ TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
   EXPECT_EQ(GetPixel(cdc, 19, 9), RGB(112, 120, 77));
   EXPECT_EQ(GetPixel(cdc, 5, 5), RGB(255, 0, 0)) << "the content drawn on the memory DC";
   ReleaseDC(child, cdc);
-  DestroyWindow(parent);
+  DestroyWindow(child);
   DeleteObject(g_background);
   g_background = nullptr;
 }
 
 TEST(CentreWindowOnParent, CentresWithIntegerDivision) {
-  HWND parent = MakeParent(100, 80, 400, 300);
-  HWND dialog = CreateWindowExA(0, ProbeClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 101, 51,
+  HWND parent = MakeParent(100, 80, 400, 300, false);
+  HWND dialog = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 101, 51,
                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
   CentreWindowOnParent(dialog);
   RECT r;
