@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
+#include <climits>
 #include "IQvPlugInProp.h"
 #include "engine/AutomationFace.h"
 #include "engine/BlockProcess.h"
@@ -120,7 +121,8 @@ private:
     HWND window;  // null: free
     DWORD commandId;
   };
-  enum { kNotifySlots = 2, kNoUndoControl = -1000 };
+  enum { kNotifySlots = 2 };
+  static constexpr int kNoUndoControl = INT_MIN;  // no SaveUndo yet
 
   void ReportUiChange(int index, float normalized);
   void EndOpenCapture();

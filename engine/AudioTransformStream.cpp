@@ -1,0 +1,147 @@
+// CAudioTransform's stream side: stream start and stop, the block entry points, the
+// automation pull, the derived values and the meters the editor reads.
+#include <cmath>
+
+#include "engine/AudioTransform.h"
+
+HRESULT CAudioTransform::UpdateCoefficients() {
+  ComputeDerivedValues(m_live, m_format, &m_derived);
+  m_derivedValid = TRUE;
+  return S_OK;
+}
+
+BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
+  // Envelope values are read outside the engine lock: the envelopes take their own
+  // locks, and the streaming path never holds both kinds at once.
+  if (m_automation != nullptr) {
+    for (int i = 0; i < kParamCount; ++i) {
+      const int value = ToEngineering(i, m_automation->CurrentValue(i));
+      if (value != m_live.v[i]) {
+        m_live.v[i] = value;
+        m_valuesChanged = TRUE;
+      }
+    }
+  }
+  CAutoLock lock(&m_lock);
+  if (out != nullptr) *out = m_live;
+  const BOOL changed = m_valuesChanged;
+  m_valuesChanged = FALSE;
+  if (changed) m_editorChanged = TRUE;
+  return changed;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioTransform::RefreshFromAutomation() {
+  PullAutomation(nullptr);
+  return UpdateCoefficients();
+}
+
+HRESULT CAudioTransform::StartStream(const WAVEFORMATEX* format) {
+  m_format = format;
+  m_clipLive[0] = 0;
+  m_clipLive[1] = 0;
+  m_dsp.sweep = InitialSweepState(m_live.v[kParamMode], m_live.v[kParamWah]);
+  m_inputLevel = 0.0;
+  m_peak[0] = 0.0;
+  m_peak[1] = 0.0;
+  ResetWahFilter(&m_dsp.coefficients, &m_dsp.channel[0], &m_dsp.channel[1]);
+  PullAutomation(nullptr);
+  return UpdateCoefficients();
+}
+
+void CAudioTransform::StopStream() {
+  m_sweepDisplay = 0.0;
+  m_inputLevel = 0.0;
+}
+
+// Steps before the frame loop; false when the block is to pass untouched.
+bool CAudioTransform::PrepareBlock(BlockSetup* setup) {
+  if (m_bypass) {
+    m_inputLevel = 0.0;
+    return false;
+  }
+  // The automation's changed test is consumed only when the pull saw no change.
+  const BOOL changed = PullAutomation(nullptr);
+  if (changed || (m_automation != nullptr && m_automation->TestAndClearChanged() == S_OK) ||
+      !m_derivedValid) {
+    UpdateCoefficients();
+  }
+  const WAVEFORMATEX* format = m_format;
+  setup->derived = &m_derived;
+  MakeSweepSetup(m_derived, m_live.v[kParamWah], &setup->sweep);
+  setup->rate = StreamRate(format);
+  setup->stereo = format != nullptr && format->nChannels == 2;
+  setup->mode = &m_live.v[kParamMode];
+  return true;
+}
+
+void CAudioTransform::FinishBlock(DWORD frames, const BlockMeters& meters) {
+  if (meters.clip1) m_clipLive[0] = 3;
+  if (meters.clip2) m_clipLive[1] = 3;
+  if (frames > 0) m_sweepDisplay = meters.display;
+  if (m_levelRestart || meters.level > m_inputLevel) m_inputLevel = meters.level;
+  m_levelRestart = FALSE;
+  if (meters.peak1 > m_peak[0]) m_peak[0] = meters.peak1;
+  if (meters.peak2 > m_peak[1]) m_peak[1] = meters.peak2;
+}
+
+HRESULT CAudioTransform::ProcessFloat(float* samples, DWORD frames) {
+  if (samples == nullptr && frames != 0) return E_POINTER;
+  BlockSetup setup;
+  if (!PrepareBlock(&setup)) return S_OK;
+  BlockMeters meters{};
+  meters.display = m_sweepDisplay;
+  ProcessFramesFloat(samples, frames, setup, &m_dsp, &meters);
+  FinishBlock(frames, meters);
+  return S_OK;
+}
+
+HRESULT CAudioTransform::ProcessDouble(double* samples, DWORD frames) {
+  if (samples == nullptr && frames != 0) return E_POINTER;
+  BlockSetup setup;
+  if (!PrepareBlock(&setup)) return S_OK;
+  BlockMeters meters{};
+  meters.display = m_sweepDisplay;
+  ProcessFramesDouble(samples, frames, setup, &m_dsp, &meters);
+  FinishBlock(frames, meters);
+  return S_OK;
+}
+
+// ---- meters ---------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE CAudioTransform::GetWahPosition() {
+  const double position = std::floor(m_sweepDisplay * 1000.0 + 0.5);
+  if (!(position > 0.0)) return 0;
+  if (position > 1000.0) return 1000;
+  return static_cast<int>(position);
+}
+
+int STDMETHODCALLTYPE CAudioTransform::GetClipLeft(BOOL displayed) {
+  return displayed ? m_clipDisplayed[0] : m_clipLive[0];
+}
+
+HRESULT STDMETHODCALLTYPE CAudioTransform::SetClipLeft(BOOL displayed, int value) {
+  (displayed ? m_clipDisplayed[0] : m_clipLive[0]) = value;
+  return S_OK;
+}
+
+int STDMETHODCALLTYPE CAudioTransform::GetClipRight(BOOL displayed) {
+  return displayed ? m_clipDisplayed[1] : m_clipLive[1];
+}
+
+HRESULT STDMETHODCALLTYPE CAudioTransform::SetClipRight(BOOL displayed, int value) {
+  (displayed ? m_clipDisplayed[1] : m_clipLive[1]) = value;
+  return S_OK;
+}
+
+double STDMETHODCALLTYPE CAudioTransform::GetLevels(double* peak1, double* peak2) {
+  if (peak1 != nullptr) *peak1 = m_peak[0];
+  if (peak2 != nullptr) *peak2 = m_peak[1];
+  m_levelRestart = TRUE;
+  return m_inputLevel;
+}
+
+HRESULT STDMETHODCALLTYPE CAudioTransform::ResetPeaks() {
+  m_peak[0] = 0.0;
+  m_peak[1] = 0.0;
+  return S_OK;
+}

@@ -1,0 +1,61 @@
+#include "engine/WahFilter.h"
+
+#include <cmath>
+
+#include "engine/ParamTable.h"
+
+namespace {
+
+// Tenths of a dB to linear amplitude.
+double DbTenths(int t) { return std::pow(10.0, t / 200.0); }
+
+// Per-sample factor that decays to a tenth in ms milliseconds at fs samples/s; 0.0
+// without a format.
+double DecayFactor(int ms, double fs) {
+  if (fs <= 0.0) return 0.0;
+  return std::pow(0.1, 1.0 / (ms * fs / 1000.0));
+}
+
+// The live block is clamped by every setter; clamping again here keeps the derived
+// values finite even for a block that was never set (all zero after creation).
+int Live(const ParamBlock& live, int index) { return ClampParam(index, live.v[index]); }
+
+}  // namespace
+
+double StreamRate(const WAVEFORMATEX* format) {
+  // A format may say 0 Hz: compute as if it were the usual rate rather than divide
+  // by zero into infinities.
+  if (format == nullptr || format->nSamplesPerSec == 0) return kFallbackRate;
+  return static_cast<double>(format->nSamplesPerSec);
+}
+
+void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d) {
+  const double r = StreamRate(format);
+  const double fs = format != nullptr ? r : 0.0;
+  d->rate = r;
+  // Samples per beat, truncated; at least one so that tiny rates keep a finite step.
+  double perBeat = std::trunc(r * 60.0 / Live(live, kParamTempo));
+  if (perBeat < 1.0) perBeat = 1.0;
+  d->lfoIncrement = 1.0 / perBeat;
+  d->thresholdLevel = DbTenths(Live(live, kParamThreshold));
+  d->sensitivity = (Live(live, kParamWah) / 100.0) / d->thresholdLevel;
+  d->attack = 1.0 - DecayFactor(Live(live, kParamAttack), fs);
+  d->release = DecayFactor(Live(live, kParamRelease), fs);
+  const double t = std::tan(1005.309648 / r);
+  d->allpass = (t - 1.0) / (t + 1.0);
+  d->lowFreq = Live(live, kParamLowFreq);
+  d->lowQ = Live(live, kParamLowQ) / 10.0;
+  d->lowGain = DbTenths(Live(live, kParamLowGain));
+  d->highFreq = Live(live, kParamHighFreq);
+  d->highQ = Live(live, kParamHighQ) / 10.0;
+  d->highGain = DbTenths(Live(live, kParamHighGain));
+  d->outputGain = DbTenths(Live(live, kParamOutput)) * 4.5;
+  d->wetGain = Live(live, kParamMix) * 0.01;
+  d->dryGain = 1.0 - d->wetGain;
+}
+
+void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channel2) {
+  *c = WahCoefficients{1.0, 0.0, 0.0, 0.0, 0.0};
+  *channel1 = WahChannel{};
+  *channel2 = WahChannel{};
+}
