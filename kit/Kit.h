@@ -1,0 +1,17 @@
+// Everything of the kit in one include.
+#pragma once
+#include "kit/CritSec.h"
+#include "kit/Unknown.h"
+#include "kit/Module.h"
+#include "kit/ClassFactory.h"
+#include "kit/Registration.h"
+#include "kit/MediaType.h"
+#include "kit/BaseFilter.h"
+#include "kit/BasePin.h"
+#include "kit/InputPin.h"
+#include "kit/OutputPin.h"
+#include "kit/EnumPins.h"
+#include "kit/EnumMediaTypes.h"
+#include "kit/TransInPlaceFilter.h"
+#include "kit/TransInPlaceInputPin.h"
+#include "kit/TransInPlaceOutputPin.h"

@@ -1,0 +1,76 @@
+// The kit's in-place transform: an input pin "Input" and an output pin "Output" that
+// carry one media type; every sample is processed in the buffer it arrived in and that
+// same sample object is handed downstream, whichever allocators the two pins use (the
+// filter never copies into another allocator's sample). The pins are created the first
+// time a pin is asked for.
+//
+// A concrete filter overrides CheckInputType and Transform, and may override the other
+// hooks below. Locks: the filter lock (m_csFilter) guards state and connections; the
+// receive lock (m_csReceive) is held around Receive and EndOfStream on the streaming
+// thread; Stop takes it after deactivating the input pin, so StopStreaming never runs
+// while a sample is inside Transform.
+#pragma once
+#include "kit/BaseFilter.h"
+#include "kit/MediaType.h"
+
+class CTransInPlaceInputPin;
+class CTransInPlaceOutputPin;
+
+class CTransInPlaceFilter : public CBaseFilter {
+public:
+  CTransInPlaceFilter(const WCHAR* objectName, IUnknown* outer, REFCLSID clsid, HRESULT* phr,
+                      BOOL modifiesData = TRUE);
+  ~CTransInPlaceFilter() override;   // deletes the pins, then the locks go
+
+  int GetPinCount() override;
+  CBasePin* GetPin(int index) override;
+  // Pause from stopped with both pins connected calls StartStreaming (filter and receive
+  // locks held) before the pins are activated; Stop calls StopStreaming after the pins are
+  // deactivated, under the receive lock.
+  HRESULT STDMETHODCALLTYPE Stop() override;
+  HRESULT STDMETHODCALLTYPE Pause() override;
+
+  // Media type hooks. A type offered to either pin must pass CheckInputType and, when the
+  // other pin is connected, be accepted by that pin's peer (QueryAccept).
+  virtual HRESULT CheckInputType(const CMediaType* mt) = 0;
+  virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out);   // S_OK
+  virtual HRESULT GetMediaType(int position, CMediaType* mt);                  // E_UNEXPECTED
+  // Called when either pin's type is set (connection, or a type change on a sample).
+  virtual HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt);
+  virtual HRESULT CheckConnect(PIN_DIRECTION direction, IPin* peer);
+  virtual HRESULT BreakConnect(PIN_DIRECTION direction);
+  virtual HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* peer);
+  // Sizes the allocator offered downstream when the input has none to share.
+  virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request);
+
+  // Streaming hooks.
+  virtual HRESULT StartStreaming();
+  virtual HRESULT StopStreaming();
+  // Transform, then (on success) Deliver of the same sample; returns the delivery's result.
+  virtual HRESULT Receive(IMediaSample* sample);
+  virtual HRESULT Transform(IMediaSample* sample) = 0;
+  // Passed downstream (S_OK when the output is not connected).
+  virtual HRESULT EndOfStream();
+  virtual HRESULT BeginFlush();
+  virtual HRESULT EndFlush();
+  virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+
+  CTransInPlaceInputPin* InputPin();     // creates the pins on first use; null if that failed
+  CTransInPlaceOutputPin* OutputPin();
+  CCritSec* ReceiveLock() { return &m_csReceive; }
+  BOOL ModifiesData() const { return m_modifiesData; }
+  BOOL IsStreaming() const { return m_streaming; }
+
+protected:
+  CCritSec m_csFilter;
+  CCritSec m_csReceive;
+  CTransInPlaceInputPin* m_input = nullptr;
+  CTransInPlaceOutputPin* m_output = nullptr;
+
+private:
+  HRESULT CreatePins();
+  BOOL BothConnected();
+
+  BOOL m_modifiesData;
+  BOOL m_streaming = FALSE;
+};
