@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Linux wrapper tools/render/wahwah-render: file names with blanks and quotes,
+# relative names, values with blanks, and the exit status passed through.
+#   test_wrapper.sh BUILD_DIR
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+wrapper="$here/../../tools/render/wahwah-render"
+export KV_BUILD="$(cd "$1" && pwd)"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+fails=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fails=$((fails + 1)); fi; }
+
+sub="$dir/it's a \"dir\""
+mkdir -p "$sub"
+sox -n -r 44100 -c 2 -b 16 -e signed-integer "$sub/in put.wav" synth 0.2 sine 440 gain -6
+
+"$wrapper" --quiet --set "Mode=Auto Wah" --save-settings "$sub/my settings.bin" \
+  "$sub/in put.wav" "$sub/out put.wav" >"$dir/log" 2>&1
+rc=$?
+check "render with awkward names exits 0 (log: $(cat "$dir/log"))" '[ $rc -eq 0 ]'
+check "output written" '[ -s "$sub/out put.wav" ]'
+check "settings record is 76 bytes" '[ "$(stat -c %s "$sub/my settings.bin" 2>/dev/null)" = 76 ]'
+check "Mode by name with a blank reached the tool" \
+  '[ "$(od -An -tu4 -j20 -N4 "$sub/my settings.bin" | tr -d " ")" = 1 ]'
+
+(cd "$sub" && "$wrapper" --settings="my settings.bin" "in put.wav" rel.wav) >"$dir/log" 2>&1
+rc=$?
+check "relative names and --opt=FILE work (log: $(cat "$dir/log"))" '[ $rc -eq 0 ] && [ -s "$sub/rel.wav" ]'
+check "summary printed" 'grep -q "Mode=1 Wah=50" "$dir/log"'
+
+"$wrapper" "$sub/missing.wav" "$sub/x.wav" >"$dir/log" 2>&1
+rc=$?
+check "a failed render exits 1" '[ $rc -eq 1 ]'
+check "and says why" 'grep -q "cannot open input" "$dir/log"'
+check "and leaves no file" '[ ! -e "$sub/x.wav" ]'
+
+[ $fails -eq 0 ] && echo "wrapper: all checks passed"
+exit $((fails > 0))

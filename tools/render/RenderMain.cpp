@@ -1,0 +1,180 @@
+// wahwah-render: runs a WAVE file through kv:Wahwah in a DirectShow filter graph.
+#include <windows.h>
+#include <shellapi.h>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+#include <wrl/client.h>
+#include "tools/render/EffectControl.h"
+#include "tools/render/EffectFactory.h"
+#include "tools/render/ProgressDisplay.h"
+#include "tools/render/RenderGraph.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/RenderSummary.h"
+#include "tools/render/SampleConvert.h"
+#include "tools/render/SinkState.h"
+#include "tools/render/TextUtil.h"
+#include "tools/render/WavReader.h"
+#include "tools/render/WavSourceFilter.h"
+#include "tools/render/WavWriter.h"
+#include "tools/render/WavWriterFilter.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+void Warn(const std::string& text) { fprintf(stderr, "wahwah-render: warning: %s\n", text.c_str()); }
+
+int Fail(const std::string& text) {
+  fprintf(stderr, "wahwah-render: error: %s\n", text.c_str());
+  return kExitFailed;
+}
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&g_renderInterrupted, 1);
+  return TRUE;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  wchar_t fa[MAX_PATH * 4], fb[MAX_PATH * 4];
+  DWORD na = GetFullPathNameW(a.c_str(), MAX_PATH * 4, fa, nullptr);
+  DWORD nb = GetFullPathNameW(b.c_str(), MAX_PATH * 4, fb, nullptr);
+  return na && nb && na < MAX_PATH * 4 && nb < MAX_PATH * 4 && _wcsicmp(fa, fb) == 0;
+}
+
+// Reads the input and decides the format fed to the effect.
+bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fed,
+                  std::string* error) {
+  if (!ReadWavFile(options.input, input, error)) {
+    *error = Utf8(options.input) + ": " + *error;
+    return false;
+  }
+  for (const std::string& w : input->warnings) Warn(Utf8(options.input) + ": " + w);
+  *fed = input->format;
+  if (options.hasFormat) fed->sample = options.format;
+  if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {
+    *error = "--source system reads 16-bit PCM files only; " + Utf8(options.input) + " holds " +
+             SampleFormatName(input->format.sample) + " samples";
+    return false;
+  }
+  return true;
+}
+
+// Settings in their fixed order: record, preset, each --set. Automation and bypass
+// come after the pins are connected (the envelopes need the stream's rate).
+bool ApplySettings(const RenderOptions& options, EffectControl* effect, std::string* error) {
+  std::vector<std::string> warnings;
+  bool ok = (options.settingsIn.empty() || effect->LoadSettings(options.settingsIn, error)) &&
+            (options.preset.empty() || effect->ApplyPreset(options.preset, &warnings, error));
+  for (size_t i = 0; ok && i < options.sets.size(); ++i)
+    ok = effect->ApplySet(options.sets[i], &warnings, error);
+  for (const std::string& w : warnings) Warn(w);
+  return ok;
+}
+
+bool ApplyStreamSettings(const RenderOptions& options, EffectControl* effect, std::string* error) {
+  for (const AutomationRequest& a : options.automations)
+    if (!effect->AddAutomation(a, error)) return false;
+  return !options.bypass || effect->SetBypass(true, error);
+}
+
+int Render(const RenderOptions& options) {
+  if (SamePath(options.input, options.output))
+    return Fail("the output must not be the input file");
+  WavInput input;
+  AudioFormat fed;
+  std::string error;
+  if (!PrepareInput(options, &input, &fed, &error)) return Fail(error);
+
+  std::vector<unsigned char> samples;
+  if (!options.systemSource) {
+    if (!ConvertSamples(input.data.data(), input.frames * input.format.channels,
+                        input.format.sample, fed.sample, &samples))
+      return Fail("not enough memory to convert the input");
+    std::vector<unsigned char>().swap(input.data);
+  }
+
+  ComPtr<IBaseFilter> effect;
+  RenderSummary summary;
+  if (FAILED(CreateEffect(effect.GetAddressOf(), &summary.effectOrigin, &error))) return Fail(error);
+  EffectControl control;
+  if (!control.Attach(effect.Get(), &error) || !ApplySettings(options, &control, &error))
+    return Fail(error);
+
+  WavWriter file;
+  SinkState sink(&file, fed);
+  ComPtr<IBaseFilter> source, writer;
+  HRESULT hr = options.systemSource ? S_OK
+               : CreateWavSourceFilter(fed, samples.data(), input.frames, options.frames,
+                                       source.GetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateWavWriterFilter(&sink, writer.GetAddressOf());
+  if (FAILED(hr)) return Fail("cannot create the WAV source and writer filters: " + HResultText(hr));
+
+  RenderGraph graph;
+  const bool built = graph.Create(&error) &&
+                     (options.systemSource ? graph.AddSystemSource(options.input, &error)
+                                           : graph.AddSource(source.Get(), &error)) &&
+                     graph.Connect(effect.Get(), writer.Get(), &error) &&
+                     ApplyStreamSettings(options, &control, &error) &&
+                     control.ReadValues(&summary.params, &error) &&
+                     (options.settingsOut.empty() || control.SaveSettings(options.settingsOut, &error)) &&
+                     file.Create(options.output, fed, &error);
+  if (!built) return Fail(error);
+
+  ProgressDisplay progress(!options.quiet, input.frames, fed.samplesPerSec);
+  const bool ran = graph.Run(&sink, &progress, &summary.wallSeconds, &error);
+  graph.Stop();
+  progress.Finish();
+  if (!ran) return Fail(error);
+  if (sink.frames.load() != input.frames)
+    return Fail("only " + std::to_string(sink.frames.load()) + " of " +
+                std::to_string(input.frames) + " frames reached the writer");
+  if (!file.Commit(&error)) return Fail(error);
+
+  summary.input = Utf8(options.input);
+  summary.output = Utf8(options.output);
+  summary.format = fed;
+  summary.framesPerSample = options.systemSource ? 0 : options.frames;
+  summary.systemSource = options.systemSource;
+  summary.bypass = options.bypass;
+  summary.frames = sink.frames.load();
+  for (int c = 0; c < fed.channels; ++c) {
+    summary.peak[c] = sink.meter.Peak(c);
+    summary.clips[c] = sink.meter.Clips(c);
+  }
+  if (!options.quiet) PrintSummary(summary, stdout);
+  return kExitOk;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) return Fail("cannot read the command line");
+  RenderOptions options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    fprintf(stderr, "wahwah-render: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    fputs(UsageText(), stdout);
+    return kExitOk;
+  }
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("cannot start COM");
+  int rc;
+  try {
+    rc = Render(options);
+  } catch (const std::bad_alloc&) {
+    rc = Fail("out of memory");
+  }
+  CoUninitialize();
+  fflush(stdout);
+  return rc;
+}

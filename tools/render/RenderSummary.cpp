@@ -1,0 +1,46 @@
+#include "tools/render/RenderSummary.h"
+#include <cmath>
+#include "tools/render/EffectControl.h"
+
+namespace {
+
+std::string Decibels(double peak) {
+  if (!(peak > 0.0)) return "-inf dB";
+  char text[32];
+  snprintf(text, sizeof text, "%.2f dB", 20.0 * std::log10(peak));
+  return text;
+}
+
+}  // namespace
+
+void PrintSummary(const RenderSummary& s, FILE* out) {
+  const bool stereo = s.format.channels == 2;
+  const double seconds = s.format.samplesPerSec
+                             ? static_cast<double>(s.frames) / s.format.samplesPerSec : 0.0;
+  fprintf(out, "wahwah-render: %s -> %s\n", s.input.c_str(), s.output.c_str());
+  char delivery[96];
+  if (s.systemSource)
+    snprintf(delivery, sizeof delivery, "system File Source + WAVE Parser");
+  else
+    snprintf(delivery, sizeof delivery, "own source, %lu frames per media sample",
+             static_cast<unsigned long>(s.framesPerSample));
+  fprintf(out, "  stream:  %s, %s, %lu Hz, %s\n", SampleFormatName(s.format.sample),
+          stereo ? "stereo" : "mono", static_cast<unsigned long>(s.format.samplesPerSec), delivery);
+  fprintf(out, "  effect:  %s%s\n", s.effectOrigin.c_str(), s.bypass ? " (bypassed)" : "");
+  fprintf(out, "  frames:  %llu (%.3f s of audio)\n", static_cast<unsigned long long>(s.frames),
+          seconds);
+  if (s.wallSeconds > 0.0)
+    fprintf(out, "  time:    %.4f s from run to completion, %.1fx real time\n", s.wallSeconds,
+            seconds / s.wallSeconds);
+  else
+    fprintf(out, "  time:    %.4f s from run to completion\n", s.wallSeconds);
+  if (stereo) {
+    fprintf(out, "  peak:    L %s, R %s\n", Decibels(s.peak[0]).c_str(), Decibels(s.peak[1]).c_str());
+    fprintf(out, "  clipped: L %llu, R %llu samples\n", static_cast<unsigned long long>(s.clips[0]),
+            static_cast<unsigned long long>(s.clips[1]));
+  } else {
+    fprintf(out, "  peak:    %s\n", Decibels(s.peak[0]).c_str());
+    fprintf(out, "  clipped: %llu samples\n", static_cast<unsigned long long>(s.clips[0]));
+  }
+  fprintf(out, "  params:  %s\n", FormatParamValues(s.params).c_str());
+}

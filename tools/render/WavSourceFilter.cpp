@@ -1,0 +1,30 @@
+#include "tools/render/WavSourceFilter.h"
+#include <new>
+#include "tools/render/WavSourcePin.h"
+
+// The tool's own filters are never registered; GUID_NULL names them.
+WavSourceFilter::WavSourceFilter(const AudioFormat& format, const unsigned char* data,
+                                 uint64_t frames, uint32_t framesPerSample, HRESULT* phr)
+    : CBaseFilter(L"WAV source", nullptr, &m_filterLock, GUID_NULL) {
+  m_pin = new (std::nothrow) WavSourcePin(this, &m_filterLock, phr, format, data, frames,
+                                          framesPerSample);
+  if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
+}
+
+WavSourceFilter::~WavSourceFilter() { delete m_pin; }
+
+CBasePin* WavSourceFilter::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
+
+HRESULT CreateWavSourceFilter(const AudioFormat& format, const unsigned char* data,
+                              uint64_t frames, uint32_t framesPerSample, IBaseFilter** out) {
+  HRESULT hr = S_OK;
+  auto* filter = new (std::nothrow) WavSourceFilter(format, data, frames, framesPerSample, &hr);
+  if (!filter) return E_OUTOFMEMORY;
+  if (FAILED(hr)) {
+    delete filter;
+    return hr;
+  }
+  filter->NonDelegatingAddRef();
+  *out = filter;
+  return S_OK;
+}

@@ -1,0 +1,37 @@
+// The source's output pin and its streaming thread. The first media sample is a
+// discontinuity starting at time 0; every sample carries the start and stop time of
+// its frames; the stream ends with EndOfStream.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <thread>
+#include "kit/OutputPin.h"
+#include "tools/render/AudioFormat.h"
+
+class WavSourcePin : public CBaseOutputPin {
+public:
+  WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const AudioFormat& format,
+               const unsigned char* data, uint64_t frames, uint32_t framesPerSample);
+  ~WavSourcePin() override;
+
+  HRESULT CheckMediaType(const CMediaType* mt) override;
+  HRESULT GetMediaType(int position, CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  HRESULT Active() override;
+  HRESULT Inactive() override;
+  HRESULT Run(REFERENCE_TIME start) override;
+
+private:
+  void Stream();
+  // S_OK to go on; S_FALSE when told to stop; an error ends the stream.
+  HRESULT DeliverOne(uint64_t position, uint32_t count);
+  REFERENCE_TIME TimeOf(uint64_t frame) const;
+
+  AudioFormat m_format;
+  const unsigned char* m_data;
+  uint64_t m_frames;
+  uint32_t m_framesPerSample;
+  HANDLE m_runEvent = nullptr;    // set when the graph runs: streaming starts then
+  HANDLE m_stopEvent = nullptr;   // set when the filter stops
+  std::thread m_thread;
+};

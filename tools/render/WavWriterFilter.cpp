@@ -1,0 +1,27 @@
+#include "tools/render/WavWriterFilter.h"
+#include <new>
+#include "tools/render/WavWriterPin.h"
+
+WavWriterFilter::WavWriterFilter(SinkState* sink, HRESULT* phr)
+    : CBaseFilter(L"WAV writer", nullptr, &m_filterLock, GUID_NULL) {
+  m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
+  m_pin = new (std::nothrow) WavWriterPin(this, &m_filterLock, phr, sink);
+  if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
+}
+
+WavWriterFilter::~WavWriterFilter() { delete m_pin; }
+
+CBasePin* WavWriterFilter::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
+
+HRESULT CreateWavWriterFilter(SinkState* sink, IBaseFilter** out) {
+  HRESULT hr = S_OK;
+  auto* filter = new (std::nothrow) WavWriterFilter(sink, &hr);
+  if (!filter) return E_OUTOFMEMORY;
+  if (FAILED(hr)) {
+    delete filter;
+    return hr;
+  }
+  filter->NonDelegatingAddRef();
+  *out = filter;
+  return S_OK;
+}
