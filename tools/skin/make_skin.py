@@ -321,7 +321,7 @@ def button_face(w, h, pressed):
     # Face: vertical gradient, dark outline, inner highlight.
     face = Image.new('RGBA', (fw, fh))
     fd = ImageDraw.Draw(face)
-    top, bottom = ((214, 214, 210), (236, 236, 232)) if pressed else ((246, 246, 243), (206, 207, 203))
+    top, bottom = ((196, 197, 193), (226, 226, 222)) if pressed else ((246, 246, 243), (206, 207, 203))
     for y in range(fh):
         hline(fd, 0, fw - 1, y, mix(top, bottom, y / (fh - 1)) + (255,))
     edge = Image.new('RGBA', (fw, fh), (92, 94, 96, 255))
@@ -332,8 +332,10 @@ def button_face(w, h, pressed):
         hd = ImageDraw.Draw(body)
         hline(hd, 2, fw - 3, 1, (255, 255, 255, 255))
     else:
+        # Sunken: an inner shadow along the top and the left.
         hd = ImageDraw.Draw(body)
-        hline(hd, 2, fw - 3, 1, (180, 181, 178, 255))
+        hline(hd, 2, fw - 3, 1, (150, 151, 148, 255))
+        vline(hd, 1, 2, fh - 3, (170, 171, 168, 255))
     body.putalpha(outer)
     img.alpha_composite(body, (ox, oy))
     # The one-pixel transparent corners of the whole image.
@@ -473,14 +475,14 @@ VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 
 # The cycle glyph, 7 x 11: '#' dark, '+' grey anti-alias, '.' the magenta key.
 GLYPH = [
     '.......',
-    '...#...',
+    '.......',
+    '....#..',
     '..####.',
-    '.#.#.+#',
-    '#+....#',
+    '.#..#..',
     '#.....#',
     '#.....#',
-    '#+...+#',
-    '.##+##.',
+    '#.....#',
+    '.#...#.',
     '..###..',
     '.......',
 ]

@@ -1,0 +1,452 @@
+// wahwah-gallery: every skinned control class in each of its states on one window over the
+// skin's background, captured to a bitmap file.
+//   wahwah-gallery [OUTPUT.bmp] [--hold]
+// Without --hold the program captures its window and exits; with it the window stays open.
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "controls/Edit.h"
+#include "controls/Meter.h"
+#include "controls/PushButton.h"
+#include "controls/SkinControls.h"
+#include "controls/SkinDraw.h"
+#include "controls/Slider.h"
+#include "controls/StaticControls.h"
+
+namespace {
+
+const int kWidth = 920, kHeight = 566;
+const int kPanelX = 440;  // the states panel, right of the page
+const COLORREF kPanel = RGB(204, 205, 201), kInk = RGB(44, 46, 50), kSoft = RGB(92, 94, 98);
+
+enum Kind { kButton, kSlider, kEdit, kMeter, kText, kImage };
+enum Look { kPlain, kDisabled, kFocused, kLit, kLitDisabled, kPressed, kEditing, kPeakHold };
+
+struct Item {
+  Kind kind;
+  int x, y, w, h;
+  DWORD style;
+  const char* text;
+  int image, image2;   // faces, field image, thumb, meter unlit/lit, or bitmap ID
+  int lo, hi, value;   // slider range and value; meter range and level
+  int ticks;           // slider ticks; for a vertical slider its thumb length
+  Look look;
+  const char* caption; // state name under the control (null on the page)
+};
+
+const char* ClassOf(Kind k) {
+  switch (k) {
+    case kButton: return "kv:PushButton";
+    case kSlider: return "kv:Slider";
+    case kEdit: return "kv:Edit";
+    case kMeter: return "kv:Meter";
+    case kText: return "kv:StaticText";
+    case kImage: return "kv:StaticImage";
+  }
+  return "";
+}
+
+// The page as the editor lays it out, in a realistic state (mode Triggered).
+const Item kPage[] = {
+    {kButton, 16, 16, 50, 21, 0, "Bypass", 134, 135, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 69, 16, 76, 21, 0, "Undo", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 148, 16, 61, 21, 0, "Setup A", 128, 129, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 209, 16, 15, 21, BTNS_DROPDOWN, "", 126, 127, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 227, 16, 76, 21, 0, "Reset", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 306, 16, 76, 21, BTNS_DROPDOWN, "Presets", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 385, 16, 24, 21, 0, "?", 132, 133, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 69, 44, 76, 21, BTNS_CYCLE, "Triggered", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
+    {kMeter, 148, 44, 154, 12, 0x60, nullptr, 140, 138, 0, 1000, 620, 0, kPlain, nullptr},
+    {kEdit, 70, 73, 40, 21, 0x87, "50", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 76, 160, 20, 0, nullptr, 125, 0, 0, 100, 50, 10, kPlain, nullptr},
+    {kEdit, 70, 96, 40, 21, 0x87, "120", 124, 0, 0, 0, 0, 0, kDisabled, nullptr},
+    {kSlider, 145, 99, 160, 20, 0, nullptr, 125, 0, 1, 300, 120, 20, kDisabled, nullptr},
+    {kEdit, 70, 119, 40, 21, 0x86, "200", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 122, 160, 20, 0, nullptr, 125, 0, 10, 1000, 200, 50, kPlain, nullptr},
+    {kEdit, 70, 142, 40, 21, 0x86, "300", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 145, 160, 20, 0, nullptr, 125, 0, 10, 2000, 300, 100, kPlain, nullptr},
+    {kEdit, 70, 183, 40, 21, 0x86, "2020", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 186, 78, 20, 0, nullptr, 125, 0, 100, 4000, 2020, 500, kPlain, nullptr},
+    {kEdit, 225, 183, 40, 21, 0x87, "2.5", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 267, 183, 40, 21, 0x87, "-2.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 70, 206, 40, 21, 0x86, "784", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 209, 78, 20, 0, nullptr, 125, 0, 100, 4000, 784, 500, kPlain, nullptr},
+    {kEdit, 225, 206, 40, 21, 0x87, "7.4", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 267, 206, 40, 21, 0x87, "-1.1", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 70, 237, 40, 21, 0x87, "100", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 240, 160, 20, 0, nullptr, 125, 0, 0, 100, 100, 10, kPlain, nullptr},
+    {kEdit, 70, 260, 40, 21, 0x87, "12.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 263, 160, 20, 0, nullptr, 125, 0, 0, 360, 120, 30, kPlain, nullptr},
+    {kEdit, 344, 58, 40, 21, 0x87, "-20.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 355, 86, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -200, 13, kPlain, nullptr},
+    {kMeter, 343, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -180, 0, kPeakHold, nullptr},
+    {kMeter, 373, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -240, 0, kPeakHold, nullptr},
+    {kText, 338, 250, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kImage, 343, 262, 12, 9, 0, nullptr, 111, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kImage, 373, 262, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, nullptr},
+};
+
+// Each class in its states, with the state's name under it.
+const int P = kPanelX;
+const Item kStates[] = {
+    {kButton, P, 26, 76, 21, 0, "Normal", 130, 131, 0, 0, 0, 0, kPlain, "enabled"},
+    {kButton, P + 92, 26, 76, 21, 0, "Focused", 130, 131, 0, 0, 0, 0, kFocused, "focused"},
+    {kButton, P + 184, 26, 76, 21, 0, "Bypass", 130, 131, 0, 0, 0, 0, kLit, "lit"},
+    {kButton, P + 276, 26, 76, 21, 0, "Pressed", 130, 131, 0, 0, 0, 0, kPressed, "pressed"},
+    {kButton, P + 368, 26, 76, 21, 0, "Disabled", 130, 131, 0, 0, 0, 0, kDisabled, "disabled"},
+    {kButton, P, 74, 76, 21, 0, "Bypass", 130, 131, 0, 0, 0, 0, kLitDisabled, "lit, disabled"},
+    {kButton, P + 92, 74, 76, 21, BTNS_DROPDOWN, "Presets", 130, 131, 0, 0, 0, 0, kPlain, "drop-down"},
+    {kButton, P + 184, 74, 76, 21, BTNS_CYCLE, "Auto Wah", 130, 131, 0, 0, 0, 0, kPlain, "cycle"},
+    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", 126, 127, 0, 0, 0, 0, kPressed, "15"},
+    {kButton, P + 300, 74, 24, 21, 0, "?", 132, 133, 0, 0, 0, 0, kLit, "24"},
+    {kButton, P + 334, 74, 50, 21, 0, "Bypass", 134, 135, 0, 0, 0, 0, kLit, "50"},
+    {kButton, P + 394, 74, 61, 21, 0, "Setup B", 128, 129, 0, 0, 0, 0, kPressed, "61"},
+    {kSlider, P, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 25, 10, kPlain, "enabled"},
+    {kSlider, P + 156, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 50, 10, kFocused, "focused"},
+    {kSlider, P + 312, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 75, 10, kDisabled, "disabled"},
+    {kEdit, P, 192, 40, 21, 0x82, "50", 124, 0, 0, 0, 0, 0, kPlain, "enabled"},
+    {kEdit, P + 70, 192, 40, 21, 0x82, "120", 124, 0, 0, 0, 0, 0, kFocused, "focused"},
+    {kEdit, P + 140, 192, 40, 21, 0x82, "200", 124, 0, 0, 0, 0, 0, kDisabled, "disabled"},
+    {kEdit, P + 210, 192, 40, 21, 0x80, "7.4", 124, 0, 0, 0, 0, 0, kPlain, "left"},
+    {kEdit, P + 280, 192, 40, 21, 0x82, "4.5", 124, 0, 0, 0, 0, 0, kEditing, "inline editor"},
+    {kText, P, 250, 64, 14, 0, "Label", 0, 0, 0, 0, 0, 0, kPlain, "text"},
+    {kText, P + 80, 251, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
+    {kImage, P + 160, 252, 12, 9, 0, nullptr, 111, 0, 0, 0, 0, 0, kPlain, "off"},
+    {kImage, P + 190, 252, 12, 9, 0, nullptr, 112, 0, 0, 0, 0, 0, kPlain, "dim"},
+    {kImage, P + 220, 252, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, "lit"},
+    {kImage, P + 260, 252, 12, 9, 1, nullptr, 113, 0, 0, 0, 0, 0, kPlain, "no hit"},
+    {kMeter, P, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 0, 0, kPlain, "marker 0"},
+    {kMeter, P + 160, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 500, 0, kPlain, "marker 500"},
+    {kMeter, P + 320, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 1000, 0, kPlain, "marker 1000"},
+    {kMeter, P, 330, 154, 12, 0, nullptr, 140, 138, 0, 1000, 350, 0, kPlain, "bar 350"},
+    {kMeter, P + 160, 330, 154, 12, 0, nullptr, 140, 138, 0, 1000, 1000, 0, kPlain, "bar full"},
+    {kMeter, P + 320, 330, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, -9999, 0, kPlain, "no level"},
+    // Vertical meters under the page: levels across the scale, peak hold, inverted.
+    {kMeter, 24, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -9999, 0, kPlain, "-Inf"},
+    {kMeter, 64, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -600, 0, kPlain, "-60"},
+    {kMeter, 104, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -450, 0, kPlain, "-45"},
+    {kMeter, 144, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -300, 0, kPlain, "-30"},
+    {kMeter, 184, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "-15"},
+    {kMeter, 224, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, 0, 0, kPlain, "0"},
+    {kMeter, 264, 386, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -300, 0, kPeakHold, "peak"},
+    {kMeter, 304, 386, 12, 144, 0x3, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "inverted"},
+    {kSlider, 360, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -300, 13, kPlain, "enabled"},
+    {kSlider, 420, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -100, 13, kFocused, "focused"},
+    {kSlider, 480, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -500, 13, kDisabled, "disabled"},
+};
+
+struct SectionTitle {
+  int x, y;
+  const char* text;
+};
+const SectionTitle kTitles[] = {
+    {P, 8, "kv:PushButton"}, {P, 116, "kv:Slider"}, {P, 174, "kv:Edit"},
+    {P, 232, "kv:StaticText, kv:StaticImage, kv:StaticNoHitImage"}, {P, 284, "kv:Meter"},
+    {8, 364, "kv:Meter, vertical"}, {344, 364, "kv:Slider, vertical"},
+};
+
+HBITMAP g_background;
+HFONT g_readoutFont;
+const char kOldProc[] = "kv.gallery.proc";
+
+// Keeps a focused look on screen after the focus moves on: the control never hears that it
+// lost the focus, so it does not repaint without it.
+LRESULT CALLBACK KeepFocusLook(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  WNDPROC old = reinterpret_cast<WNDPROC>(GetPropA(w, kOldProc));
+  if (m == WM_KILLFOCUS) return 0;
+  return old ? CallWindowProcA(old, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
+}
+
+void DrawCentredText(HDC dc, int cx, int y, const char* text, COLORREF colour) {
+  SIZE s;
+  GetTextExtentPoint32A(dc, text, lstrlenA(text), &s);
+  SetTextColor(dc, colour);
+  TextOutA(dc, cx - s.cx / 2, y, text, lstrlenA(text));
+}
+
+// The page background at the top left, the panel colour elsewhere, titles and captions.
+HBITMAP BuildBackground(HINSTANCE instance) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  HDC dc = CreateCompatibleDC(screen);
+  HDC page = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all = {0, 0, kWidth, kHeight};
+  HBRUSH panel = CreateSolidBrush(kPanel);
+  FillRect(dc, &all, panel);
+  DeleteObject(panel);
+  HBITMAP skin = LoadSkinBitmap(instance, 103, nullptr);
+  if (skin) {
+    HGDIOBJ old = SelectObject(page, skin);
+    BitBlt(dc, 0, 0, 428, 330, page, 0, 0, SRCCOPY);
+    SelectObject(page, old);
+    DeleteObject(skin);
+  }
+  DeleteDC(page);
+  DrawLine(dc, 0, 331, 429, 331, RGB(120, 121, 118));
+  DrawLine(dc, 429, 0, 429, 332, RGB(120, 121, 118));
+
+  SetBkMode(dc, TRANSPARENT);
+  LOGFONTA lf = {};
+  lf.lfHeight = 13;
+  lf.lfWeight = FW_BOLD;
+  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
+  HFONT bold = CreateFontIndirectA(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, bold);
+  SetTextColor(dc, RGB(176, 96, 18));
+  for (const SectionTitle& t : kTitles) TextOutA(dc, t.x, t.y, t.text, lstrlenA(t.text));
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  for (const Item& item : kStates) {
+    if (item.kind == kSlider && (item.style & SLDS_VERTICAL)) {
+      // A slot for the thumb to ride in, as the page has between its meters.
+      RECT slot = {item.x + 7, item.y + 4, item.x + 11, item.y + item.h - 4};
+      HBRUSH dark = CreateSolidBrush(RGB(58, 60, 62));
+      FillRect(dc, &slot, dark);
+      DeleteObject(dark);
+      DrawLine(dc, item.x + 11, item.y + 4, item.x + 11, item.y + item.h - 3, RGB(236, 236, 232));
+      DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4, RGB(236, 236, 232));
+    }
+    if (!item.caption) continue;
+    const int below = item.kind == kMeter && item.h == 12 ? 1 : 3;
+    DrawCentredText(dc, item.x + item.w / 2, item.y + item.h + below, item.caption, kSoft);
+  }
+  DrawCentredText(dc, 214, 336, "the page as the editor lays it out (mode Triggered)", kInk);
+  SelectObject(dc, oldFont);
+  DeleteObject(bold);
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+void SetUp(HWND control, const Item& item, HINSTANCE instance) {
+  switch (item.kind) {
+    case kButton:
+      SendMessageA(control, BTNM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+                   reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
+      if (item.w == 61 || item.w == 15) {
+        RECT insets = {item.w == 15 ? -2 : 0, 0, item.w == 61 ? 1 : 0, 0};
+        SendMessageA(control, BTNM_SETFOCUSINSETS, reinterpret_cast<WPARAM>(&insets), 0);
+      }
+      SetWindowTextA(control, item.text);
+      break;
+    case kSlider:
+      SendMessageA(control, SLDM_SETTHUMB, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      if (item.style & SLDS_VERTICAL) {
+        SendMessageA(control, SLDM_SETTHUMBLENGTH, item.ticks, 0);
+        SendMessageA(control, SLDM_SETGROOVE, 0, 0);
+        SendMessageA(control, SLDM_SETTICKS, 60, 0);
+      } else {
+        SendMessageA(control, SLDM_SETTICKS, item.ticks, 0);
+        SendMessageA(control, SLDM_SETPAGESTEP, item.ticks, 0);
+      }
+      SendMessageA(control, SLDM_SETRANGE, item.lo, item.hi);
+      SendMessageA(control, SLDM_SETVALUE, item.value, 1);
+      break;
+    case kEdit:
+      SendMessageA(control, EDTM_SETIMAGE, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      SetWindowTextA(control, item.text);
+      break;
+    case kMeter:
+      SendMessageA(control, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+                   reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
+      SendMessageA(control, MTRM_SETRANGE, item.lo, item.hi);
+      if (item.look == kPeakHold) {
+        // A loud moment, then the level falls while the peak line holds.
+        SendMessageA(control, MTRM_SETLEVELS, item.hi - 60, kMeterSilence);
+        for (int i = 0; i < 20; ++i) SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
+      } else {
+        SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
+      }
+      break;
+    case kText:
+      if (item.style & 0x100) {
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_readoutFont), 0);
+        char text[64];
+        FormatPeakPair(control, g_readoutFont, text, sizeof text, -60, kMeterSilence);
+        SetWindowTextA(control, text);
+      } else {
+        SetWindowTextA(control, item.text);
+      }
+      break;
+    case kImage:
+      SendMessageA(control, IMGM_SETBITMAP, item.image, 0);
+      break;
+  }
+}
+
+HWND Create(HWND parent, const Item& item, int id, HINSTANCE instance) {
+  const char* cls = ClassOf(item.kind);
+  DWORD style = item.style;
+  if (item.kind == kImage && (style & 1)) {
+    cls = "kv:StaticNoHitImage";
+    style = 0;
+  }
+  const bool tab = item.kind != kMeter && item.kind != kText && item.kind != kImage;
+  HWND w = CreateWindowExA(0, cls, nullptr, WS_CHILD | WS_VISIBLE | (tab ? WS_TABSTOP : 0) | style,
+                           item.x, item.y, item.w, item.h, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, g_background);
+  if (w) SetUp(w, item, instance);
+  return w;
+}
+
+LRESULT CALLBACK GalleryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_ERASEBKGND: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, g_background);
+      BitBlt(dc, 0, 0, kWidth, kHeight, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      return 1;
+    }
+    case WM_LBUTTONDOWN:
+      CloseInlineEditor();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+void Pump(DWORD milliseconds) {
+  const DWORD end = GetTickCount() + milliseconds;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const LONG left = static_cast<LONG>(end - GetTickCount());
+    if (left <= 0) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
+  }
+}
+
+// Writes the window's client area as a 24-bit bitmap file.
+bool Capture(HWND window, const char* path) {
+  HDC dc = GetDC(window);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP shot = CreateCompatibleBitmap(dc, kWidth, kHeight);
+  HGDIOBJ old = SelectObject(mem, shot);
+  BitBlt(mem, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  ReleaseDC(window, dc);
+
+  const int stride = (kWidth * 3 + 3) & ~3;
+  BITMAPINFOHEADER h = {};
+  h.biSize = sizeof h;
+  h.biWidth = kWidth;
+  h.biHeight = kHeight;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  h.biSizeImage = stride * kHeight;
+  static BYTE bits[((kWidth * 3 + 3) & ~3) * kHeight];
+  const bool read = GetDIBits(mem, shot, 0, kHeight, bits, reinterpret_cast<BITMAPINFO*>(&h),
+                              DIB_RGB_COLORS) == kHeight;
+  DeleteObject(shot);
+  DeleteDC(mem);
+  if (!read) return false;
+
+  BITMAPFILEHEADER f = {};
+  f.bfType = 0x4D42;
+  f.bfOffBits = sizeof f + sizeof h;
+  f.bfSize = f.bfOffBits + h.biSizeImage;
+  FILE* out = fopen(path, "wb");
+  if (!out) return false;
+  const bool ok = fwrite(&f, sizeof f, 1, out) == 1 && fwrite(&h, sizeof h, 1, out) == 1 &&
+                  fwrite(bits, h.biSizeImage, 1, out) == 1;
+  return fclose(out) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* output = "gallery.bmp";
+  bool hold = false;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--hold") == 0)
+      hold = true;
+    else
+      output = argv[i];
+  }
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  SetSkinInstance(instance);
+  RegisterSkinControls();
+  g_background = BuildBackground(instance);
+  LOGFONTA lf = {};
+  lf.lfHeight = 12;
+  lf.lfWeight = FW_NORMAL;
+  lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
+  g_readoutFont = CreateFontIndirectA(&lf);
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = GalleryProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.lpszClassName = "kv:Gallery";
+  RegisterClassA(&wc);
+  RECT frame = {0, 0, kWidth, kHeight};
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  AdjustWindowRect(&frame, style, FALSE);
+  HWND window = CreateWindowExA(0, "kv:Gallery", "kv:Wahwah skin gallery", style, 0, 0,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, instance, nullptr);
+  if (!window) {
+    fprintf(stderr, "wahwah-gallery: cannot create the window\n");
+    return 1;
+  }
+
+  HWND states[sizeof kStates / sizeof kStates[0]] = {};
+  int id = 10000;
+  for (const Item& item : kPage) {
+    HWND c = Create(window, item, id++, instance);
+    if (c && item.look == kDisabled) EnableWindow(c, FALSE);
+  }
+  for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i) {
+    const Item& item = kStates[i];
+    states[i] = Create(window, item, 20000 + static_cast<int>(i), instance);
+    if (!states[i]) continue;
+    if (item.look == kLit || item.look == kLitDisabled) SendMessageA(states[i], BTNM_SETCHECK, 1, 1);
+    if (item.look == kDisabled || item.look == kLitDisabled) EnableWindow(states[i], FALSE);
+  }
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  Pump(200);
+
+  // Focus, then presses, then the inline editor: each takes the focus from the one before.
+  for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i) {
+    if (kStates[i].look != kFocused || !states[i]) continue;
+    SetPropA(states[i], kOldProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(states[i], GWLP_WNDPROC)));
+    SetWindowLongPtrA(states[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeepFocusLook));
+    SetFocus(states[i]);
+  }
+  for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i)
+    if (kStates[i].look == kPressed && states[i])
+      SendMessageA(states[i], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  ReleaseCapture();
+  SetSkinControlTracking(0);
+  for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i)
+    if (kStates[i].look == kEditing && states[i]) SendMessageA(states[i], WM_KEYDOWN, VK_SPACE, 0);
+  Pump(400);
+
+  if (!Capture(window, output)) {
+    fprintf(stderr, "wahwah-gallery: cannot write %s\n", output);
+    return 1;
+  }
+  printf("wahwah-gallery: wrote %s\n", output);
+  if (hold) {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  fflush(stdout);
+  // Unmapping a window costs Wine seconds without a window manager: the process ends instead.
+  ExitProcess(0);
+}
