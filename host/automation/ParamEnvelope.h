@@ -1,0 +1,68 @@
+// The automation of one parameter: its descriptor, the host's time-stamped curve
+// segments, a static value, and the value the segments give at the last evaluated time.
+#pragma once
+#include <windows.h>
+#include <medparam.h>
+
+#include <atomic>
+
+#include "engine/ParamDescriptor.h"
+#include "kit/CritSec.h"
+
+class CParamEnvelope : public CCritSec {
+public:
+  // More segments than this are refused: the array's byte size must stay in 32 bits.
+  static constexpr DWORD kMaxSegments = 134217727;  // 2^27 - 1
+  // Used for time conversions when the stream reports no usable sample rate.
+  static constexpr double kFallbackSamplesPer100ns = 44100.0 / 10000000.0;
+
+  CParamEnvelope();
+  virtual ~CParamEnvelope();
+
+  void SetDescriptor(const ParamDescriptor* descriptor);
+  const ParamDescriptor& Descriptor() const { return m_descriptor; }
+
+  HRESULT SetValue(MP_DATA external);
+  HRESULT GetValue(MP_DATA* external) const;
+
+  // samplesPer100ns is the sample rate / 10 000 000; segment times snap to frame starts.
+  HRESULT AddSegments(DWORD count, const MP_ENVELOPE_SEGMENT* segments, double samplesPer100ns);
+  HRESULT FlushSegments(REFERENCE_TIME start, REFERENCE_TIME end);
+  HRESULT UpdateValue(REFERENCE_TIME time);
+  int FindSegment(REFERENCE_TIME time);
+  void AdoptIfEmpty();
+
+  // What the engine reads: the static value while static or captured, else the envelope's.
+  float CurrentValue() const;
+  void SetCapturing(BOOL capturing) { m_capturingFlag.store(capturing, std::memory_order_relaxed); }
+
+  // Inspection, for the automation object's callers and tests.
+  DWORD SegmentCount() const { return m_count; }
+  const MP_ENVELOPE_SEGMENT& Segment(DWORD i) const { return m_segments[i]; }
+  REFERENCE_TIME LastTime() const { return m_lastTime; }
+  BOOL IsStatic() const { return m_staticFlag.load(std::memory_order_relaxed); }
+  BOOL IsCapturing() const { return m_capturingFlag.load(std::memory_order_relaxed); }
+
+  float ToInternal(float external) const;
+  float ToExternal(float internal) const;
+
+private:
+  bool Reserve(DWORD extra);
+  void AppendSnapped(const MP_ENVELOPE_SEGMENT& given, double samplesPer100ns,
+                     REFERENCE_TIME* minStart);
+  void SortAndDropDuplicates();
+  void PruneBefore(REFERENCE_TIME time);
+  void EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time);
+  void EvaluateOutside(int k, REFERENCE_TIME time);
+
+  ParamDescriptor m_descriptor;
+  MP_ENVELOPE_SEGMENT* m_segments = nullptr;  // sorted by rtStart; m_capacity entries
+  DWORD m_count = 0;
+  DWORD m_capacity = 0;
+  // Read by the engine and written by host threads without the lock: single words.
+  std::atomic<float> m_envelopeValue{0.0f};
+  std::atomic<BOOL> m_staticFlag{FALSE};
+  std::atomic<BOOL> m_capturingFlag{FALSE};
+  std::atomic<float> m_staticValue{0.0f};
+  REFERENCE_TIME m_lastTime = 0;
+};

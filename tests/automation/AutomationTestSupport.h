@@ -1,0 +1,82 @@
+// Fakes around the automation object: the filter that owns it and a host's callback.
+#pragma once
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "HostInterfaces.h"
+#include "host/automation/MediaParams.h"
+#include "kvGuids.h"
+
+// Routes the four automation faces back to the automation object, as the filter does,
+// and answers nothing else.
+class FakeOwner : public IUnknown {
+public:
+  CMediaParams* automation = nullptr;
+  int queries = 0;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    ++queries;
+    *ppv = nullptr;
+    if (automation == nullptr) return E_NOINTERFACE;
+    if (IsEqualIID(riid, __uuidof(IMediaParams)))
+      *ppv = static_cast<IMediaParams*>(automation);
+    else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
+      *ppv = static_cast<IMediaParamInfo*>(automation);
+    else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
+      *ppv = static_cast<IMediaParamsSetUICallback*>(automation);
+    else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
+      *ppv = static_cast<IMediaParamsUICallback*>(automation);
+    else
+      return E_NOINTERFACE;
+    automation->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+};
+
+// Records what the host's callback is told and answers with a chosen result.
+class FakeHostCallback : public IMediaParamsUICallback {
+public:
+  LONG refs = 1;  // the test's own reference
+  HRESULT result = S_OK;
+  int begins = 0, changes = 0, ends = 0;
+  std::vector<DWORD> lastIndexes;
+  std::vector<MP_DATA> lastValues;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualIID(riid, __uuidof(IUnknown)) && !IsEqualIID(riid, IID_IMediaParamsUICallback)) return E_NOINTERFACE;
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+
+  STDMETHODIMP ParamsBeginCapture(DWORD* indexes, DWORD count) override {
+    ++begins;
+    Keep(indexes, count, nullptr);
+    return result;
+  }
+  STDMETHODIMP ParamsChanged(DWORD* indexes, DWORD count, MP_DATA* values) override {
+    ++changes;
+    Keep(indexes, count, values);
+    return result;
+  }
+  STDMETHODIMP ParamsEndCapture(DWORD* indexes, DWORD count) override {
+    ++ends;
+    Keep(indexes, count, nullptr);
+    return result;
+  }
+
+private:
+  void Keep(const DWORD* indexes, DWORD count, const MP_DATA* values) {
+    lastIndexes.assign(indexes, indexes + count);
+    lastValues.clear();
+    if (values != nullptr) lastValues.assign(values, values + count);
+  }
+};
