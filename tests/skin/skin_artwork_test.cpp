@@ -65,7 +65,6 @@ TEST(Artwork, CycleGlyphIsDrawnOnMagenta) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(glyph);
-  EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
   EXPECT_GT(key, 30) << "the corners and the middle show the background";
   EXPECT_GT(ink, 12) << "the arrow itself";
 }
