@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
+#include <vfwmsgs.h>
+#include <evcode.h>
 #include "kit/CritSec.h"
 #include "kit/Unknown.h"
 #include "kit/ClassFactory.h"

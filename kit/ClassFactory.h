@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
+#include <vfwmsgs.h>
 #include "kit/Unknown.h"
 
 // Registration data of a filter for the filter mapper (also IAMovieSetup).

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
+#include <vfwmsgs.h>
 
 // A media type that owns its format block (and holds a reference on pUnk).
 class CMediaType : public AM_MEDIA_TYPE {

@@ -1,0 +1,168 @@
+#include "kit/TransInPlaceFilter.h"
+#include "kit/TransInPlaceInputPin.h"
+#include "kit/TransInPlaceOutputPin.h"
+#include <new>
+
+CTransInPlaceFilter::CTransInPlaceFilter(const WCHAR* objectName, IUnknown* outer, REFCLSID clsid,
+                                         HRESULT* phr, BOOL modifiesData)
+    : CBaseFilter(objectName, outer, &m_csFilter, clsid), m_modifiesData(modifiesData) {
+  (void)phr;
+}
+
+CTransInPlaceFilter::~CTransInPlaceFilter() {
+  delete m_input;
+  delete m_output;
+}
+
+HRESULT CTransInPlaceFilter::CreatePins() {
+  CAutoLock lock(&m_csFilter);
+  if (m_input && m_output) return S_OK;
+  HRESULT hr = S_OK;
+  if (!m_input) m_input = new (std::nothrow) CTransInPlaceInputPin(this, &hr);
+  if (!m_output) m_output = new (std::nothrow) CTransInPlaceOutputPin(this, &hr);
+  if (!m_input || !m_output || FAILED(hr)) {
+    delete m_input;
+    delete m_output;
+    m_input = nullptr;
+    m_output = nullptr;
+    return FAILED(hr) ? hr : E_OUTOFMEMORY;
+  }
+  IncrementPinVersion();
+  return S_OK;
+}
+
+int CTransInPlaceFilter::GetPinCount() { return SUCCEEDED(CreatePins()) ? 2 : 0; }
+
+CBasePin* CTransInPlaceFilter::GetPin(int index) {
+  if (FAILED(CreatePins())) return nullptr;
+  if (index == 0) return m_input;
+  if (index == 1) return m_output;
+  return nullptr;
+}
+
+CTransInPlaceInputPin* CTransInPlaceFilter::InputPin() {
+  CreatePins();
+  return m_input;
+}
+
+CTransInPlaceOutputPin* CTransInPlaceFilter::OutputPin() {
+  CreatePins();
+  return m_output;
+}
+
+BOOL CTransInPlaceFilter::BothConnected() {
+  return m_input && m_output && m_input->IsConnected() && m_output->IsConnected();
+}
+
+HRESULT STDMETHODCALLTYPE CTransInPlaceFilter::Pause() {
+  CAutoLock lock(&m_csFilter);
+  if (m_state == State_Stopped && BothConnected()) {
+    CAutoLock receive(&m_csReceive);
+    HRESULT hr = StartStreaming();
+    if (FAILED(hr)) return hr;
+    m_streaming = TRUE;
+  }
+  HRESULT hr = CBaseFilter::Pause();
+  if (FAILED(hr) && m_streaming && m_state == State_Stopped) {
+    CAutoLock receive(&m_csReceive);
+    StopStreaming();
+    m_streaming = FALSE;
+  }
+  return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CTransInPlaceFilter::Stop() {
+  CAutoLock lock(&m_csFilter);
+  if (m_state == State_Stopped) return S_OK;
+  // Refuse new samples first, then wait for one that is inside Transform.
+  if (m_input && m_input->IsConnected()) m_input->Inactive();
+  CAutoLock receive(&m_csReceive);
+  if (m_output && m_output->IsConnected()) m_output->Inactive();
+  HRESULT hr = S_OK;
+  if (m_streaming) {
+    hr = StopStreaming();
+    m_streaming = FALSE;
+  }
+  m_state = State_Stopped;
+  return hr;
+}
+
+HRESULT CTransInPlaceFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
+  (void)in;
+  (void)out;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::GetMediaType(int position, CMediaType* mt) {
+  (void)position;
+  (void)mt;
+  return E_UNEXPECTED;
+}
+
+HRESULT CTransInPlaceFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
+  (void)direction;
+  (void)mt;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::CheckConnect(PIN_DIRECTION direction, IPin* peer) {
+  (void)direction;
+  (void)peer;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::BreakConnect(PIN_DIRECTION direction) {
+  (void)direction;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::CompleteConnect(PIN_DIRECTION direction, IPin* peer) {
+  (void)direction;
+  (void)peer;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  // Buffers of this allocator carry nothing of ours (samples pass through in place), so
+  // follow upstream's sizes when known and otherwise ask for a minimal set.
+  ALLOCATOR_PROPERTIES want = *request;
+  IMemAllocator* upstream = m_input ? m_input->Allocator() : nullptr;
+  ALLOCATOR_PROPERTIES theirs = {};
+  if (upstream && SUCCEEDED(upstream->GetProperties(&theirs))) {
+    if (theirs.cBuffers > want.cBuffers) want.cBuffers = theirs.cBuffers;
+    if (theirs.cbBuffer > want.cbBuffer) want.cbBuffer = theirs.cbBuffer;
+  }
+  if (want.cBuffers < 1) want.cBuffers = 1;
+  if (want.cbBuffer < 1) want.cbBuffer = 1;
+  if (want.cbAlign < 1) want.cbAlign = 1;
+  ALLOCATOR_PROPERTIES actual = {};
+  HRESULT hr = allocator->SetProperties(&want, &actual);
+  if (FAILED(hr)) return hr;
+  return (actual.cBuffers < 1 || actual.cbBuffer < 1) ? E_FAIL : S_OK;
+}
+
+HRESULT CTransInPlaceFilter::StartStreaming() { return S_OK; }
+HRESULT CTransInPlaceFilter::StopStreaming() { return S_OK; }
+
+HRESULT CTransInPlaceFilter::Receive(IMediaSample* sample) {
+  HRESULT hr = Transform(sample);
+  if (FAILED(hr)) return hr;
+  if (!m_output->IsConnected()) return S_OK;
+  return m_output->Deliver(sample);
+}
+
+HRESULT CTransInPlaceFilter::EndOfStream() {
+  return m_output->IsConnected() ? m_output->DeliverEndOfStream() : S_OK;
+}
+
+HRESULT CTransInPlaceFilter::BeginFlush() {
+  return m_output->IsConnected() ? m_output->DeliverBeginFlush() : S_OK;
+}
+
+HRESULT CTransInPlaceFilter::EndFlush() {
+  return m_output->IsConnected() ? m_output->DeliverEndFlush() : S_OK;
+}
+
+HRESULT CTransInPlaceFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  return m_output->IsConnected() ? m_output->DeliverNewSegment(start, stop, rate) : S_OK;
+}
