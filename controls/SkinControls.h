@@ -4,7 +4,8 @@
 #include <windows.h>
 #include <stddef.h>
 
-// Module instance for every resource lookup and as the instance of the classes.
+// Module instance for every resource lookup and as the instance of the classes; until it
+// is set, the module this code is linked into (the DLL, or a test program).
 void SetSkinInstance(HINSTANCE instance);
 HINSTANCE GetSkinInstance();
 
@@ -42,6 +43,8 @@ struct SkinPaintBuffer {
   HGDIOBJ oldBitmap;
   int width, height;
 };
+// Returns false (with nothing to release) when the window has no area or a DC or bitmap
+// cannot be made; the paint is then skipped.
 bool BeginSkinPaint(HWND window, HBITMAP background, SkinPaintBuffer* buffer);
 void EndSkinPaint(SkinPaintBuffer* buffer);  // copies to the window and frees everything
 

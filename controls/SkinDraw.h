@@ -7,7 +7,10 @@ enum : DWORD { kDefaultTint = 0xEB78F8FF };
 // Fade: 255 = none; disabled controls draw with these.
 enum { kFadeNone = 255, kFadeDisabled = 160, kFadeDisabledThumb = 192 };
 
+// A screen-compatible bitmap of an RT_BITMAP resource (BI_RLE8 expanded), and for 8 bits or
+// fewer a palette of its colour table (else null); palette may be null. Null when missing.
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette);
+// Pointer into the module's RT_RCDATA resource, never freed; null when missing.
 const BYTE* GetRawImage(HINSTANCE instance, int resourceId);
 
 void BlendImage(HDC dc, int x, int y, int width, int height, const BYTE* image,
