@@ -298,3 +298,35 @@ TEST_F(PushButtonTest, DropDownArrowAndFocusFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PushButtonTest, CycleGlyphRightOfTheCaptionLine) {
+  // 76 x 21 with the cycle style: content 2..74 x 2..19, caption line at 4, so the
+  // 7 x 11 glyph lands at (74 - 10, 4 + 1), its magenta drawn transparent.
+  const std::vector<BYTE> face = harness::SolidImage(76, 21, kFace);
+  HWND b = parent_.Create("kv:PushButton", kId, 69, 44, 76, 21, BTNS_CYCLE);
+  SendMessageA(b, BTNM_SETIMAGES, reinterpret_cast<WPARAM>(face.data()), 0);
+  SetWindowTextA(b, "");
+  HBITMAP glyph = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kCycleGlyphId));
+  ASSERT_NE(glyph, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, glyph);
+  int drawn = 0;
+  for (int y = 0; y < 11; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const COLORREF g = GetPixel(dc, x, y);
+      const bool key = g == RGB(255, 0, 255);
+      drawn += !key;
+      EXPECT_EQ(PixelOf(b, 64 + x, 5 + y), key ? kFace : g) << x << "," << y;
+    }
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(PixelOf(b, 63, 10), kFace);
+  EXPECT_EQ(PixelOf(b, 71, 10), kFace);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(glyph);
+}
+
+}  // namespace
