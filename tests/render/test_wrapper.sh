@@ -32,7 +32,7 @@ check "summary printed" 'grep -q "Mode=1 Wah=50" "$dir/log"'
 "$wrapper" "$sub/missing.wav" "$sub/x.wav" >"$dir/log" 2>&1
 rc=$?
 check "a failed render exits 1" '[ $rc -eq 1 ]'
-check "and says why" 'grep -q "cannot open input" "$dir/log"'
+check "and says why" 'grep -q "cannot open the file" "$dir/log"'
 check "and leaves no file" '[ ! -e "$sub/x.wav" ]'
 
 [ $fails -eq 0 ] && echo "wrapper: all checks passed"

@@ -12,6 +12,8 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 const size_t kSettingsBytes = 76;
+// IID_IMediaParams, {6D6CBB61-A223-44AA-842F-A2F06750BE6E}: the toolchain ships no library defining it.
+const GUID kIidMediaParams = {0x6D6CBB61, 0xA223, 0x44AA, {0x84, 0x2F, 0xA2, 0xF0, 0x67, 0x50, 0xBE, 0x6E}};
 
 bool Failed(HRESULT hr, const std::string& what, std::string* error) {
   if (SUCCEEDED(hr)) return false;
@@ -62,7 +64,7 @@ bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   if (Failed(hr, "the filter does not offer IPersistStream", error)) return false;
   hr = filter->QueryInterface(IID_IStaticFilterPreset, reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
-  hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
+  hr = filter->QueryInterface(kIidMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
 }
 

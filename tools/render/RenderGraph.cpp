@@ -61,12 +61,13 @@ bool RenderGraph::Create(std::string* error) {
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(m_graph.GetAddressOf()));
   if (Failed(hr, "cannot create the system's Filter Graph Manager", error)) return false;
-  hr = m_graph.As(&m_control);
-  if (SUCCEEDED(hr)) hr = m_graph.As(&m_events);
+  hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(m_control.GetAddressOf()));
+  if (SUCCEEDED(hr))
+    hr = m_graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(m_events.GetAddressOf()));
   if (Failed(hr, "the Filter Graph Manager lacks IMediaControl or IMediaEvent", error)) return false;
   // No reference clock: every filter runs as fast as it can.
   ComPtr<IMediaFilter> media;
-  hr = m_graph.As(&media);
+  hr = m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(media.GetAddressOf()));
   if (SUCCEEDED(hr)) hr = media->SetSyncSource(nullptr);
   return !Failed(hr, "cannot remove the graph's reference clock", error);
 }
@@ -88,7 +89,7 @@ bool RenderGraph::AddSystemSource(const std::wstring& path, std::string* error) 
                         reinterpret_cast<void**>(parser.GetAddressOf()));
   if (Failed(hr, "cannot create the system's WAVE Parser", error)) return false;
   ComPtr<IFileSourceFilter> file;
-  hr = reader.As(&file);
+  hr = reader->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(file.GetAddressOf()));
   if (SUCCEEDED(hr)) hr = file->Load(path.c_str(), nullptr);
   if (Failed(hr, "the system's File Source cannot open " + Utf8(path), error)) return false;
   ComPtr<IPin> readerOut, parserIn;

@@ -159,7 +159,7 @@ int main() {
   RenderOptions options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {
-    fprintf(stderr, "wahwah-render: %s\n", error.c_str());
+    fprintf(stderr, "wahwah-render: error: %s\n", error.c_str());
     return kExitUsage;
   }
   if (options.help) {

@@ -33,12 +33,12 @@ public:
     m_file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (m_file == INVALID_HANDLE_VALUE) {
-      *error = "cannot open input " + Utf8(path) + ": " + SystemMessage(GetLastError());
+      *error = "cannot open the file: " + SystemMessage(GetLastError());
       return false;
     }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(m_file, &size)) {
-      *error = "cannot read the size of " + Utf8(path) + ": " + SystemMessage(GetLastError());
+      *error = "cannot read the file size: " + SystemMessage(GetLastError());
       return false;
     }
     m_size = static_cast<uint64_t>(size.QuadPart);
