@@ -13,7 +13,7 @@ import os
 import random
 import struct
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 OUT = os.path.join(ROOT, 'resources', 'skin')
@@ -97,7 +97,6 @@ def text_size(draw, s, f):
 def put_text(draw, x, y, s, f, fill, anchor='l', spacing=0):
     """Writes s with its ink box's left (or centre / right) at x and its top at y."""
     if spacing:
-        widths = [text_size(draw, ch, f)[0] for ch in s]
         total = sum(draw.textlength(ch, font=f) for ch in s) + spacing * (len(s) - 1)
         start = {'l': x, 'c': x - total / 2, 'r': x - total}[anchor]
         top = y - draw.textbbox((0, 0), s, font=f)[1]
@@ -163,7 +162,6 @@ def brushed_metal(w, h, base, seed):
 
 
 def screw(img, cx, cy):
-    d = ImageDraw.Draw(img)
     r = 4
     big = Image.new('RGBA', (2 * r * SS + SS, 2 * r * SS + SS), (0, 0, 0, 0))
     bd = ImageDraw.Draw(big)
@@ -178,7 +176,6 @@ def screw(img, cx, cy):
     bd.line([(c - dx, c - dy), (c + dx, c + dy)], fill=(60, 62, 66, 255), width=SS)
     small = big.resize((2 * r + 1, 2 * r + 1), Image.BOX)
     img.paste(small, (cx - r, cy - r), small)
-    del d
 
 
 def group_frame(d, x0, y0, x1, y1, title=None):
@@ -245,7 +242,6 @@ def background():
     put_text(d, 148, 60, 'low', SMALL, INK_SOFT)
     put_text(d, 302, 60, 'high', SMALL, INK_SOFT, 'r')
     put_text(d, 225, 60, 'sweep', SMALL, INK_SOFT, 'c')
-    # The sweep title band between the captions is short: keep it inside 58..71.
 
     # Parameter rows: label right-aligned before the field, unit after it.
     for label, unit, y in ROWS:
@@ -374,7 +370,6 @@ def thumb(w, h, vertical):
 
     cap = Image.new('RGBA', (cw, ch))
     cd = ImageDraw.Draw(cap)
-    span = ch if not vertical else ch
     for y in range(ch):
         t = y / (ch - 1)
         c = mix((250, 250, 248), (150, 152, 154), t ** 1.2)
@@ -390,7 +385,6 @@ def thumb(w, h, vertical):
         mid = ch // 2
         hline(cd, 1, cw - 2, mid, (40, 42, 46, 255))
         hline(cd, 1, cw - 2, mid + 1, (236, 236, 234, 255))
-    del span
     edge = Image.new('RGBA', (cw, ch), (70, 72, 76, 255))
     inner = rounded_mask(cw, ch, 2.2, inset=1.0)
     body = Image.composite(cap, edge, inner)
@@ -452,7 +446,6 @@ def horizontal_meter(lit):
 
 def led(state):
     w, h = 12, 9
-    bezel = Image.new('RGB', (w, h), (70, 71, 70))
     core = {'off': (52, 50, 50), 'dim': (120, 24, 20), 'lit': (255, 50, 36)}[state]
     glow = {'off': (92, 90, 90), 'dim': (170, 60, 52), 'lit': (255, 190, 170)}[state]
     big = Image.new('RGB', (w * SS, h * SS), (70, 71, 70))
@@ -462,9 +455,7 @@ def led(state):
     bd.rounded_rectangle([int(1.6 * SS), int(1.6 * SS), int((w - 1.6) * SS), int((h - 1.6) * SS)],
                          radius=int(1.6 * SS), fill=core)
     bd.ellipse([3 * SS, int(2.2 * SS), 6 * SS, int(4.2 * SS)], fill=glow)
-    img = big.resize((w, h), Image.BOX)
-    del bezel
-    return img
+    return big.resize((w, h), Image.BOX)
 
 
 # The standard 16-colour table of 4-bit bitmaps.
