@@ -1,29 +1,42 @@
-// Host threads add, flush and set while a streaming thread evaluates and reads: nothing
-// may crash, deadlock or produce a value that was never written.
+// Host threads add, flush and set, and the editor drags, while the streaming thread
+// brings the envelopes to each block and runs the engine: nothing may crash, deadlock or
+// produce a value that was never written.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "AutomationTestSupport.h"
 
 namespace {
 
-// Every value any thread writes lies in this range; curves stay between their ends.
+// Every normalized value any thread writes lies in this range; curves stay between their
+// ends. The editor drags "Wah" within the same range (25 to 75 %).
 constexpr float kLow = 0.25f;
 constexpr float kHigh = 0.75f;
 constexpr DWORD kRunMs = 2000;
 constexpr DWORD kWatchdogMs = 60000;
+constexpr DWORD kBlockFrames = 1024;
+
+// Engineering = floor(n * scale + offset + 0.5), per parameter.
+const struct { double scale, offset; } kMapping[14] = {
+    {2, 0},   {100, 0},  {3900, 100}, {90, 10}, {180, -120}, {3900, 100}, {90, 10},
+    {180, -120}, {299, 1}, {990, 10},  {1990, 10}, {600, -600}, {360, 0},  {100, 0}};
+
+int Engineering(int i, float n) {
+  return static_cast<int>(std::floor(static_cast<float>(n * kMapping[i].scale + kMapping[i].offset + 0.5)));
+}
 
 struct Shared {
+  TestFilter* filter = nullptr;
   CMediaParams* mp = nullptr;
   std::atomic<bool> stop{false};
   std::atomic<long> outside{0};
   std::atomic<long> blocks{0};
   std::atomic<long> hostCalls{0};
-  float firstOutside = 0.0f;
+  int firstOutside = -1;
 };
 
 // A small deterministic generator per thread.
@@ -34,87 +47,111 @@ struct Lcg {
   unsigned state;
 };
 
+void AddRandomSegments(Shared& shared, Lcg& rng, DWORD target) {
+  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE};
+  MP_ENVELOPE_SEGMENT segs[8];
+  for (MP_ENVELOPE_SEGMENT& s : segs) {
+    s.rtStart = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;  // up to 100 s
+    s.rtEnd = s.rtStart + static_cast<REFERENCE_TIME>(rng.Next() % 20000) * 1000;
+    s.valStart = rng.Value();
+    s.valEnd = rng.Value();
+    s.iCurve = static_cast<MP_CURVE_TYPE>(kCurves[rng.Next() % 5]);
+    s.flags = 0;
+  }
+  shared.mp->AddEnvelope(target, 1 + rng.Next() % 8, segs);
+}
+
 DWORD WINAPI HostThread(void* arg) {
   Shared& shared = *static_cast<Shared*>(arg);
   Lcg rng(GetCurrentThreadId());
-  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE};
   while (!shared.stop.load()) {
     const DWORD index = rng.Next() % 15;  // 14 stands for every parameter
     const DWORD target = index == 14 ? 0xFFFFFFFF : index;
-    switch (rng.Next() % 4) {
-      case 0:
-      case 1: {
-        MP_ENVELOPE_SEGMENT segs[8];
-        for (MP_ENVELOPE_SEGMENT& s : segs) {
-          s.rtStart = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;  // up to 100 s
-          s.rtEnd = s.rtStart + static_cast<REFERENCE_TIME>(rng.Next() % 20000) * 1000;
-          s.valStart = rng.Value();
-          s.valEnd = rng.Value();
-          s.iCurve = static_cast<MP_CURVE_TYPE>(kCurves[rng.Next() % 5]);
-          s.flags = 0;
-        }
-        shared.mp->AddEnvelope(target, 1 + rng.Next() % 8, segs);
-        break;
-      }
-      case 2: {
-        const REFERENCE_TIME t0 = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;
-        shared.mp->FlushEnvelope(target, t0, t0 + static_cast<REFERENCE_TIME>(rng.Next() % 50000) * 1000);
-        break;
-      }
-      default:
-        shared.mp->SetParam(index % 14, rng.Value());
-        break;
+    const unsigned what = rng.Next() % 4;
+    if (what < 2) {
+      AddRandomSegments(shared, rng, target);
+    } else if (what == 2) {
+      const REFERENCE_TIME t0 = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;
+      shared.mp->FlushEnvelope(target, t0, t0 + static_cast<REFERENCE_TIME>(rng.Next() % 50000) * 1000);
+    } else {
+      shared.mp->SetParam(index % 14, rng.Value());
     }
     shared.hostCalls.fetch_add(1);
   }
   return 0;
 }
 
+DWORD WINAPI EditorThread(void* arg) {
+  Shared& shared = *static_cast<Shared*>(arg);
+  Lcg rng(7);
+  while (!shared.stop.load()) {
+    shared.filter->SetWah(25 + static_cast<int>(rng.Next() % 51), TRUE);
+    if (rng.Next() % 8 == 0) shared.filter->EndCapture();
+    shared.filter->QueryChanged();
+    Sleep(0);
+  }
+  return 0;
+}
+
+void CheckBlock(Shared& shared, const std::vector<float>& samples) {
+  ParamBlock live;
+  shared.filter->GetAllParams(&live);
+  for (int i = 0; i < 14; ++i) {
+    const float n = shared.mp->CurrentValue(i);
+    const bool inRange = n >= kLow - 1e-6f && n <= kHigh + 1e-6f && live.v[i] >= Engineering(i, kLow - 1e-6f) &&
+                         live.v[i] <= Engineering(i, kHigh + 1e-6f);
+    if (!inRange && shared.outside.fetch_add(1) == 0) shared.firstOutside = i;
+  }
+  for (float s : samples)
+    if (!std::isfinite(s) && shared.outside.fetch_add(1) == 0) shared.firstOutside = 100;
+}
+
 DWORD WINAPI StreamingThread(void* arg) {
   Shared& shared = *static_cast<Shared*>(arg);
+  std::vector<float> samples(kBlockFrames * 2);
   LONGLONG position = 0;
+  unsigned phase = 0;
   while (!shared.stop.load()) {
+    for (float& s : samples) s = 0.5f * std::sin(0.01 * phase++);
     shared.mp->UpdateToPosition(position);
-    for (int i = 0; i < 14; ++i) {
-      const float v = shared.mp->CurrentValue(i);
-      if (!(v >= kLow - 1e-6f && v <= kHigh + 1e-6f)) {
-        if (shared.outside.fetch_add(1) == 0) shared.firstOutside = v;
-      }
-    }
-    shared.mp->TestAndClearChanged();
-    position += 1024;
+    shared.filter->ProcessFloat(samples.data(), kBlockFrames);
+    CheckBlock(shared, samples);
+    position += kBlockFrames;
     if (position > 4410000) position = 0;  // 100 s, then round again
     shared.blocks.fetch_add(1);
   }
   return 0;
 }
 
-TEST(AutomationConcurrency, HostCallsAndStreamingRunTogether) {
-  FakeOwner owner;
-  IAutomation* created = nullptr;
-  ASSERT_EQ(S_OK, CreateMediaParams(&owner, &created));
+TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
+  HRESULT hr = S_OK;
+  TestFilter filter(&hr);
+  ASSERT_EQ(S_OK, hr);
   Shared shared;
-  shared.mp = static_cast<CMediaParams*>(created);
-  owner.automation = shared.mp;
+  shared.filter = &filter;
+  shared.mp = filter.MediaParams();
   for (DWORD i = 0; i < 14; ++i) shared.mp->SetParam(i, 0.5f);
+  const WAVEFORMATEX format = FloatStereo44100();
+  ASSERT_EQ(S_OK, filter.StartStream(&format));
 
-  HANDLE threads[4];
+  HANDLE threads[5];
   threads[0] = CreateThread(nullptr, 0, StreamingThread, &shared, 0, nullptr);
-  for (int i = 1; i < 4; ++i) threads[i] = CreateThread(nullptr, 0, HostThread, &shared, 0, nullptr);
+  threads[1] = CreateThread(nullptr, 0, EditorThread, &shared, 0, nullptr);
+  for (int i = 2; i < 5; ++i) threads[i] = CreateThread(nullptr, 0, HostThread, &shared, 0, nullptr);
   for (HANDLE h : threads) ASSERT_NE(nullptr, h);
   Sleep(kRunMs);
   shared.stop.store(true);
-  if (WaitForMultipleObjects(4, threads, TRUE, kWatchdogMs) != WAIT_OBJECT_0) {
+  if (WaitForMultipleObjects(5, threads, TRUE, kWatchdogMs) != WAIT_OBJECT_0) {
     std::printf("threads did not stop within %lu ms: deadlock\n", static_cast<unsigned long>(kWatchdogMs));
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
   }
   for (HANDLE h : threads) CloseHandle(h);
 
-  EXPECT_EQ(0, shared.outside.load()) << "first value outside: " << shared.firstOutside;
+  EXPECT_EQ(0, shared.outside.load()) << "first fault at parameter " << shared.firstOutside
+                                      << " (100: a sample that is not finite)";
   EXPECT_GT(shared.blocks.load(), 100);
   EXPECT_GT(shared.hostCalls.load(), 100);
-  EXPECT_EQ(0u, created->Params()->Release());
 }
 
 }  // namespace

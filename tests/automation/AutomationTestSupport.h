@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HostInterfaces.h"
+#include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
 #include "kvGuids.h"
 
@@ -80,3 +81,54 @@ private:
     if (values != nullptr) lastValues.assign(values, values + count);
   }
 };
+
+// The smallest filter around the engine: it answers IUnknown for the engine and routes
+// the automation faces to the automation object, as the real filter does.
+class TestFilter : public CAudioTransform {
+public:
+  explicit TestFilter(HRESULT* hr) : CAudioTransform(hr, CreateMediaParams) {}
+
+  CMediaParams* MediaParams() const { return static_cast<CMediaParams*>(Automation()); }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    CMediaParams* mp = MediaParams();
+    if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, IID_IQvPlugInProp)) {
+      *ppv = static_cast<IQvPlugInProp*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (mp == nullptr) return E_NOINTERFACE;
+    if (IsEqualIID(riid, __uuidof(IMediaParams)))
+      *ppv = static_cast<IMediaParams*>(mp);
+    else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
+      *ppv = static_cast<IMediaParamInfo*>(mp);
+    else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
+      *ppv = static_cast<IMediaParamsSetUICallback*>(mp);
+    else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
+      *ppv = static_cast<IMediaParamsUICallback*>(mp);
+    else
+      return E_NOINTERFACE;
+    mp->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
+  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+  BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
+
+  volatile LONG refs = 1;
+};
+
+// 44 100 Hz stereo float, as the filter hands the engine.
+inline WAVEFORMATEX FloatStereo44100() {
+  WAVEFORMATEX f;
+  std::memset(&f, 0, sizeof f);
+  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+  f.nChannels = 2;
+  f.nSamplesPerSec = 44100;
+  f.wBitsPerSample = 32;
+  f.nBlockAlign = 8;
+  f.nAvgBytesPerSec = 44100 * 8;
+  return f;
+}
