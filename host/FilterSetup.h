@@ -1,0 +1,8 @@
+// The server's factory templates and the filter's registration record.
+#pragma once
+#include "kit/ClassFactory.h"
+
+enum { kTemplateCount = 2 };
+extern const KitFactoryTemplate kTemplates[kTemplateCount];
+extern const KitFilterSetup kFilterSetup;
+extern const WCHAR kFilterName[];
