@@ -1,0 +1,485 @@
+// The signal path: the engine against an independent model of the formulas, the
+// worked numbers of the filter core, the sweep's timing, and the block rules
+// (bypass, mix, clipping, meters, mono, formats, 16-bit conversions).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ReferenceWah.h"
+#include "TestEngine.h"
+
+using engine_test::MakeFormat;
+using engine_test::TestEngine;
+
+namespace {
+
+const double kEps = static_cast<double>(1e-30f);
+const double kTwoPi = 6.283185307179586;
+
+// A sweep-friendly setting: wide range, strong resonance, audible gain changes.
+int gWide[14] = {0, 70, 300, 50, -60, 3000, 80, 40, 240, 10, 100, -100, 60, 80};
+
+void Apply(TestEngine& engine, const int (&v)[14]) {
+  const ParamBlock b = engine_test::BlockOf(v);
+  engine.SetAllParams(&b);
+}
+
+// Two tones in bursts that cross the trigger threshold; channel 2 differs.
+std::vector<double> TestSignal(int frames, int channels) {
+  std::vector<double> x(static_cast<size_t>(frames) * channels);
+  for (int n = 0; n < frames; ++n) {
+    const double burst = (n / 3000) % 2 == 0 ? 1.0 : 0.05;
+    for (int ch = 0; ch < channels; ++ch) {
+      const double t = n / 44100.0;
+      x[n * channels + ch] = burst * (0.45 * std::sin(kTwoPi * (220 + 110 * ch) * t) +
+                                      0.3 * std::sin(kTwoPi * 1375 * t + 0.3 * ch));
+    }
+  }
+  return x;
+}
+
+const int kBlockSizes[] = {1024, 1, 333, 0, 4096, 17, 2048};
+
+// Runs engine and model over the same blocks, changing some values after the fourth
+// block; returns the largest difference of any output sample.
+template <typename Sample>
+double CompareWithModel(int mode, int channels, double* worstRelative) {
+  TestEngine engine;
+  int v[14];
+  std::memcpy(v, gWide, sizeof v);
+  v[0] = mode;
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, static_cast<WORD>(channels), 44100, sizeof(Sample) * 8);
+  engine.SetFormat(&f);
+  engine.StartStream(&f);
+  ReferenceWah model(44100, true, channels);
+  model.Start(v);
+
+  const int total = 30000;
+  const std::vector<double> input = TestSignal(total, channels);
+  double worst = 0.0;
+  *worstRelative = 0.0;
+  int done = 0;
+  for (int b = 0; done < total; ++b) {
+    int n = kBlockSizes[b % 7];
+    if (n > total - done) n = total - done;
+    std::vector<Sample> samples(input.begin() + done * channels, input.begin() + (done + n) * channels);
+    std::vector<double> expected(samples.begin(), samples.end());  // what the engine sees
+    if (sizeof(Sample) == 4)
+      engine.ProcessFloat(reinterpret_cast<float*>(samples.data()), n);
+    else
+      engine.ProcessDouble(reinterpret_cast<double*>(samples.data()), n);
+    model.Block(expected.data(), n);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const double diff = std::fabs(samples[i] - expected[i]);
+      // Float output is rounded: allow its half ulp on top.
+      const double rounding = sizeof(Sample) == 4 ? std::fabs(expected[i]) * 0x1p-24 : 0.0;
+      if (diff - rounding > worst) worst = diff - rounding;
+      if (std::fabs(expected[i]) > 1e-3 && (diff - rounding) / std::fabs(expected[i]) > *worstRelative)
+        *worstRelative = (diff - rounding) / std::fabs(expected[i]);
+    }
+    done += n;
+    if (b == 3) {
+      v[1] = 100, v[12] = 30, v[5] = 3500, v[9] = 200;
+      Apply(engine, v);
+      model.Retune(v);
+    }
+  }
+  double p1, p2;
+  engine.GetLevels(&p1, &p2);
+  EXPECT_NEAR(p1, model.peak[0], 1e-12);
+  EXPECT_NEAR(p2, model.peak[1], 1e-12);
+  EXPECT_NEAR(engine.SweepDisplay(), model.display, 1e-12);
+  return worst;
+}
+
+// The engine's sine and cosine differ from the library's by at most one ulp, so
+// the two runs drift apart by rounding only (about 1e-14 over 30000 frames); 1e-12
+// leaves a wide margin and still catches any change to a formula or its constants.
+TEST(SignalPath, MatchesTheModelInEveryModeLayoutAndFormat) {
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int channels = 1; channels <= 2; ++channels) {
+      double relD, relF;
+      const double d = CompareWithModel<double>(mode, channels, &relD);
+      const double f = CompareWithModel<float>(mode, channels, &relF);
+      std::printf("mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", mode, channels, d, f);
+      EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
+      EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
+    }
+  }
+}
+
+// A stream with the given values in it, one frame processed.
+struct OneFrame {
+  explicit OneFrame(const int (&v)[14], double x = 0.0) {
+    Apply(engine, v);
+    engine.StartStream(&format);
+    double sample = x;
+    engine.ProcessDouble(&sample, 1);
+    out = sample;
+  }
+  WAVEFORMATEX format = MakeFormat(3, 1, 44100, 64);
+  TestEngine engine;
+  double out;
+};
+
+TEST(WahCore, GainFrequencyAndQAtTheEndsAndTheMiddleOfTheSweep) {
+  struct Case {
+    int wah;
+    double freq, q, S;
+  } cases[] = {{0, 500, 2.0, 3.375}, {50, 1500, 4.0, 2.8125}, {100, 2500, 6.0, 3.375}};
+  for (const Case& c : cases) {
+    // Unity Low and High gains, no make-up gain: S is 4.5 times the compensation.
+    const int v[14] = {0, c.wah, 500, 20, 0, 2500, 60, 0, 120, 200, 300, -200, 0, 100};
+    OneFrame run(v);
+    const WahCoefficients& k = run.engine.Dsp().coefficients;
+    const double w0 = c.freq * 6.2831853 / 44100;
+    const double alpha = std::sin(w0) / (c.q * 2);
+    EXPECT_NEAR(k.b0 * (1 + alpha) / alpha, c.S, 1e-12) << c.wah;
+    EXPECT_NEAR(k.b0, alpha * c.S / (1 + alpha), 1e-15) << c.wah;
+    EXPECT_NEAR(k.b1 / k.b0, -1.38, 1e-14) << c.wah;
+    EXPECT_NEAR(k.b2 / k.b0, 0.45 * 0.93, 1e-14) << c.wah;
+    EXPECT_NEAR(k.a1, 2 * std::cos(w0) / (1 + alpha), 1e-15) << c.wah;
+    EXPECT_NEAR(k.a2, -(1 - alpha) / (1 + alpha), 1e-15) << c.wah;
+  }
+}
+
+TEST(WahCore, AllpassTurnsAt320HzAndTheFirstSamplePassesTheResonator) {
+  const int v[14] = {0, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+  OneFrame run(v, 0.25);
+  const double t = std::tan(1005.309648 / 44100);
+  const double c = (t - 1) / (t + 1);
+  EXPECT_NEAR(run.engine.Derived().allpass, -0.9554, 5e-5);
+  EXPECT_NEAR(run.engine.Derived().allpass, c, 1e-15);
+  // b0 = 1 at the start: the resonator's first output is the input plus the guard,
+  // and the all-pass, high-pass and smoother start from zero.
+  const double E = 0.25 + kEps;
+  EXPECT_EQ(run.engine.Dsp().channel[0].y1, E);
+  const double ap = (E * c + 0.0) + kEps;
+  const double s = ((E - ap) * 0.5) * 0.7;
+  EXPECT_NEAR(run.out, s, 1e-16);
+}
+
+TEST(WahCore, SilenceDecaysWithoutDenormals) {
+  TestEngine engine;
+  Apply(engine, gWide);
+  const WAVEFORMATEX f = MakeFormat(3, 2, 44100, 64);
+  engine.StartStream(&f);
+  std::vector<double> block(2 * 1024, 0.0);
+  block[0] = 0.9;  // one impulse, then silence
+  for (int b = 0; b < 200; ++b) {
+    engine.ProcessDouble(block.data(), 1024);
+    for (double x : block) ASSERT_NE(std::fpclassify(x), FP_SUBNORMAL);
+    std::fill(block.begin(), block.end(), 0.0);
+  }
+  const WahChannel& ch = engine.Dsp().channel[0];
+  for (double x : {ch.x1, ch.x2, ch.y1, ch.y2, ch.ap, ch.yp, ch.s}) EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL);
+  EXPECT_EQ(ch.x1, kEps) << "the dry value of silence is exactly the guard";
+  EXPECT_LT(std::fabs(block[0]), 1e-20);
+}
+
+// ---- the sweep --------------------------------------------------------------------------
+
+// Sweep display after each of `frames` single-frame blocks of input x.
+std::vector<double> DisplayPerFrame(TestEngine& engine, int frames, double x = 0.0) {
+  std::vector<double> shown;
+  for (int i = 0; i < frames; ++i) {
+    double s = x;
+    engine.ProcessDouble(&s, 1);
+    shown.push_back(engine.SweepDisplay());
+  }
+  return shown;
+}
+
+TEST(Sweep, AutoWahPeaksAtHalfABeatAndRestartsAfterABeat) {
+  TestEngine engine;
+  int v[14] = {1, 0, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
+  engine.StartStream(&f);
+  EXPECT_EQ(engine.Derived().lfoIncrement, 1.0 / 22050);
+  const std::vector<double> shown = DisplayPerFrame(engine, 22052);
+  size_t peak = 0;
+  for (size_t i = 0; i < 22050; ++i)
+    if (shown[i] > shown[peak]) peak = i;
+  EXPECT_EQ(peak, 11025u);
+  EXPECT_NEAR(shown[11025], 1.0, 1e-12);
+  EXPECT_EQ(shown[0], 0.0) << "Wah 0 starts at the bottom, rising";
+  EXPECT_GT(shown[1], 0.0);
+  EXPECT_GT(shown[22049], 0.0);
+  EXPECT_EQ(shown[22050], 0.0) << "the phase restarted at exactly 0 after 22050 frames";
+  EXPECT_GT(shown[22051], 0.0);
+
+  v[8] = 1;  // Tempo 1: 2646000 samples per beat
+  Apply(engine, v);
+  engine.RefreshFromAutomation();
+  EXPECT_EQ(engine.Derived().lfoIncrement, 1.0 / 2646000);
+}
+
+TEST(Sweep, AutoWahAtWah100StartsAtTheTopAndFalls) {
+  TestEngine engine;
+  const int v[14] = {1, 100, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
+  engine.StartStream(&f);
+  const std::vector<double> shown = DisplayPerFrame(engine, 3);
+  EXPECT_EQ(shown[0], 1.0);
+  EXPECT_LT(shown[1], 1.0);
+  EXPECT_LT(shown[2], shown[1]);
+}
+
+TEST(Sweep, ManualGlidesTowardTheWahSetting) {
+  TestEngine engine;
+  int v[14] = {0, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
+  engine.StartStream(&f);
+  DisplayPerFrame(engine, 1);
+  EXPECT_EQ(engine.SweepDisplay(), 0.5);
+  EXPECT_EQ(engine.GetWahPosition(), 500);
+  engine.SetWah(100, FALSE);
+  DisplayPerFrame(engine, 1);
+  EXPECT_NEAR(engine.Dsp().sweep, 0.5005, 1e-15);
+}
+
+TEST(Sweep, TriggeredCountsALevelEqualToTheThresholdAsBelow) {
+  // Threshold 0 dB: the threshold level is exactly 1.0.
+  const int v[14] = {2, 100, 784, 74, -11, 2020, 25, -20, 120, 10, 300, 0, 120, 100};
+  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
+  TestEngine atThreshold, above;
+  Apply(atThreshold, v);
+  Apply(above, v);
+  atThreshold.StartStream(&f);
+  above.StartStream(&f);
+  EXPECT_EQ(atThreshold.Derived().thresholdLevel, 1.0);
+  DisplayPerFrame(atThreshold, 100, 1.0);  // 1.0 + guard is 1.0 in double
+  DisplayPerFrame(above, 100, 1.5);
+  EXPECT_EQ(atThreshold.Dsp().sweep, 0.0);
+  EXPECT_GT(above.Dsp().sweep, 0.0);
+  EXPECT_LE(above.Dsp().sweep, 1.0);
+  DisplayPerFrame(above, 100, 1e9);  // however loud, never beyond the top
+  EXPECT_EQ(above.Dsp().sweep, 1.0);
+}
+
+TEST(Sweep, TriggeredHearsChannel2Alone) {
+  const int v[14] = {2, 80, 784, 74, -11, 2020, 25, -20, 120, 20, 300, -200, 120, 100};
+  const WAVEFORMATEX f = MakeFormat(3, 2, 44100, 64);
+  TestEngine left, right;
+  Apply(left, v);
+  Apply(right, v);
+  left.StartStream(&f);
+  right.StartStream(&f);
+  const std::vector<double> tone = TestSignal(4096, 1);
+  std::vector<double> a(2 * 4096, 0.0), b(2 * 4096, 0.0);
+  for (int n = 0; n < 4096; ++n) a[2 * n] = b[2 * n + 1] = tone[n];
+  for (int at = 0; at < 4096; at += 512) {
+    left.ProcessDouble(a.data() + 2 * at, 512);
+    right.ProcessDouble(b.data() + 2 * at, 512);
+    EXPECT_EQ(left.Dsp().sweep, right.Dsp().sweep) << at;
+  }
+  EXPECT_GT(right.Dsp().sweep, 0.0);
+}
+
+// ---- block rules --------------------------------------------------------------------------
+
+class Block : public ::testing::Test {
+protected:
+  void Start(WORD tag, WORD channels, WORD bits, int mix = 100) {
+    int v[14];
+    std::memcpy(v, gWide, sizeof v);
+    v[13] = mix;
+    Apply(engine, v);
+    format = MakeFormat(tag, channels, 44100, bits);
+    engine.SetFormat(&format);
+    engine.StartStream(&format);
+  }
+  // What the filter does for a 16-bit block.
+  void Process16(std::vector<INT16>& pcm, DWORD frames) {
+    std::vector<float> buffer(pcm.size());
+    ConvertPcm16ToFloat(pcm.data(), buffer.data(), static_cast<DWORD>(pcm.size()));
+    engine.ProcessFloat(buffer.data(), frames);
+    ConvertFloatToPcm16(buffer.data(), pcm.data(), static_cast<DWORD>(pcm.size()));
+  }
+  static std::vector<INT16> EverySixteenBitValue() {
+    std::vector<INT16> all;
+    for (int s = -32768; s <= 32767; ++s) all.push_back(static_cast<INT16>(s));
+    return all;
+  }
+  TestEngine engine;
+  WAVEFORMATEX format;
+};
+
+TEST_F(Block, BypassLeavesEveryFormatBitForBitAndFreezesTheMeters) {
+  Start(3, 2, 32);
+  std::vector<float> warm(2048, 0.7f);
+  engine.ProcessFloat(warm.data(), 1024);
+  double peak1, peak2;
+  engine.GetLevels(&peak1, &peak2);
+  const DspState before = engine.Dsp();
+  const int clipsBefore = engine.GetClipLeft(FALSE);
+  engine.SetBypass(TRUE);
+
+  std::vector<float> f(4096);
+  std::vector<double> d(4096);
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(std::sin(i * 0.37) * 1.7), d[i] = f[i] * 1.0000001;
+  const std::vector<float> f0 = f;
+  const std::vector<double> d0 = d;
+  engine.ProcessFloat(f.data(), 2048);
+  engine.ProcessDouble(d.data(), 2048);
+  EXPECT_EQ(0, std::memcmp(f.data(), f0.data(), f.size() * sizeof(float)));
+  EXPECT_EQ(0, std::memcmp(d.data(), d0.data(), d.size() * sizeof(double)));
+  std::vector<INT16> pcm = EverySixteenBitValue();
+  Process16(pcm, static_cast<DWORD>(pcm.size() / 2));
+  EXPECT_EQ(pcm, EverySixteenBitValue());
+
+  double p1, p2;
+  EXPECT_EQ(engine.GetLevels(&p1, &p2), 0.0) << "the input level reads 0 while bypassed";
+  EXPECT_EQ(p1, peak1);
+  EXPECT_EQ(p2, peak2);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), clipsBefore);
+  EXPECT_EQ(0, std::memcmp(&before, &engine.Dsp(), sizeof before)) << "filter and sweep frozen";
+}
+
+TEST_F(Block, MixZeroGivesTheInputPlusTheGuard) {
+  Start(3, 2, 32, 0);
+  std::vector<float> f = {0.0f, -0.0f, 0.5f, -0.25f, 1e-7f, -0.999f};
+  const std::vector<float> f0 = f;
+  engine.ProcessFloat(f.data(), 3);
+  for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i], static_cast<float>(f0[i] + kEps)) << i;
+  EXPECT_EQ(f[0], 1e-30f);
+
+  std::vector<double> d = {0.0, 0.125, -0.75, 1e-300};
+  const std::vector<double> d0 = d;
+  engine.ProcessDouble(d.data(), 2);
+  for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i], d0[i] + kEps) << i;
+
+  std::vector<INT16> pcm = EverySixteenBitValue();
+  Process16(pcm, static_cast<DWORD>(pcm.size() / 2));
+  EXPECT_EQ(pcm, EverySixteenBitValue()) << "16-bit output equals its input";
+}
+
+TEST_F(Block, OnlyValuesBeyondFullScaleClip) {
+  Start(3, 2, 32, 0);
+  std::vector<float> full = {1.0f, -1.0f, -1.0f, 1.0f};
+  engine.ProcessFloat(full.data(), 2);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), 0);
+  EXPECT_EQ(engine.GetClipRight(FALSE), 0);
+  std::vector<float> beyond = {0.0f, -std::nextafter(1.0f, 2.0f)};
+  engine.ProcessFloat(beyond.data(), 1);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), 0);
+  EXPECT_EQ(engine.GetClipRight(FALSE), 3);
+  double p1, p2;
+  engine.GetLevels(&p1, &p2);
+  EXPECT_EQ(p1, 1.0);
+  EXPECT_EQ(p2, static_cast<double>(std::nextafter(1.0f, 2.0f)));
+  // The editor's copies are only stored.
+  engine.SetClipRight(TRUE, 2);
+  engine.SetClipRight(FALSE, 1);
+  EXPECT_EQ(engine.GetClipRight(TRUE), 2);
+  EXPECT_EQ(engine.GetClipRight(FALSE), 1);
+  engine.ResetPeaks();
+  engine.GetLevels(&p1, &p2);
+  EXPECT_EQ(p1, 0.0);
+  EXPECT_EQ(p2, 0.0);
+}
+
+TEST_F(Block, InputLevelHoldsTheLargestLastFrameUntilRead) {
+  Start(3, 1, 64, 0);
+  double loudLast[3] = {0.1, 0.2, 0.6}, quietLast[2] = {0.9, 0.3};
+  engine.ProcessDouble(loudLast, 3);
+  engine.ProcessDouble(quietLast, 2);
+  EXPECT_EQ(engine.GetLevels(nullptr, nullptr), 0.6 + kEps) << "the largest last-frame level";
+  engine.ProcessDouble(quietLast, 2);
+  engine.ProcessDouble(nullptr, 0);  // nothing pending: level kept
+  EXPECT_EQ(engine.GetLevels(nullptr, nullptr), 0.3 + kEps);
+  engine.ProcessDouble(nullptr, 0);  // restart pending: the empty block sets 0
+  EXPECT_EQ(engine.GetLevels(nullptr, nullptr), 0.0);
+  double silentLast[2] = {0.5, 0.0};
+  engine.ProcessDouble(silentLast, 2);
+  EXPECT_EQ(engine.GetLevels(nullptr, nullptr), kEps) << "silence reads as the guard, not 0";
+  engine.StopStream();
+  EXPECT_EQ(engine.GetLevels(nullptr, nullptr), 0.0);
+  EXPECT_EQ(engine.SweepDisplay(), 0.0);
+}
+
+TEST_F(Block, MonoLeavesChannel2Untouched) {
+  Start(3, 1, 32);
+  std::vector<float> f(1025, 1.9f);
+  f[1024] = 123.0f;  // beyond the block
+  engine.ProcessFloat(f.data(), 1024);
+  EXPECT_EQ(f[1024], 123.0f);
+  const WahChannel& ch2 = engine.Dsp().channel[1];
+  for (double x : {ch2.x1, ch2.x2, ch2.y1, ch2.y2, ch2.ap, ch2.yp, ch2.s}) EXPECT_EQ(x, 0.0);
+  double p1, p2;
+  engine.GetLevels(&p1, &p2);
+  EXPECT_GT(p1, 0.0);
+  EXPECT_EQ(p2, 0.0);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), 3);
+  EXPECT_EQ(engine.GetClipRight(FALSE), 0);
+}
+
+TEST_F(Block, StreamStartResetsFilterSweepAndMeters) {
+  Start(3, 2, 64);
+  std::vector<double> d(2048, 1.5);
+  engine.ProcessDouble(d.data(), 1024);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), 3);
+  engine.StartStream(&format);
+  const DspState& s = engine.Dsp();
+  EXPECT_EQ(s.coefficients.b0, 1.0);
+  EXPECT_EQ(s.coefficients.a1, 0.0);
+  EXPECT_EQ(s.channel[0].y1, 0.0);
+  EXPECT_EQ(s.channel[1].s, 0.0);
+  EXPECT_EQ(s.sweep, 0.7) << "Manual starts at Wah / 100";
+  double p1, p2;
+  EXPECT_EQ(engine.GetLevels(&p1, &p2), 0.0);
+  EXPECT_EQ(p1, 0.0);
+  EXPECT_EQ(engine.GetClipLeft(FALSE), 0);
+}
+
+TEST(Rate, ZeroHertzComputesAsAt44100) {
+  const WAVEFORMATEX zero = MakeFormat(3, 2, 0, 64), usual = MakeFormat(3, 2, 44100, 64);
+  for (int mode = 0; mode < 3; ++mode) {
+    int v[14];
+    std::memcpy(v, gWide, sizeof v);
+    v[0] = mode;
+    TestEngine atZero, atUsual;
+    Apply(atZero, v);
+    Apply(atUsual, v);
+    atZero.StartStream(&zero);
+    atUsual.StartStream(&usual);
+    EXPECT_EQ(0, std::memcmp(&atZero.Derived(), &atUsual.Derived(), sizeof(DerivedValues))) << mode;
+    std::vector<double> a = TestSignal(8192, 2), b = a;
+    atZero.ProcessDouble(a.data(), 8192);
+    atUsual.ProcessDouble(b.data(), 8192);
+    for (double x : a) ASSERT_TRUE(std::isfinite(x)) << mode;
+    EXPECT_EQ(a, b) << mode;
+    EXPECT_GE(atZero.GetWahPosition(), 0);
+  }
+}
+
+TEST(Conversion, SixteenBitRules) {
+  struct Case {
+    float in;
+    INT16 out;
+  } cases[] = {
+      {1.0f, 32767},          {-1.0f, -32768},     {1.5f, 32767},       {-7.0f, -32768},
+      {0.25f, 8192},          {-0.25f, -8192},     {2.9e-5f, 0},        {-2.9e-5f, 0},  // toward zero
+      {3.1e-5f, 1},           {-3.1e-5f, -1},      {0.99999f, 32767},   {-0.99999f, -32767},
+      {INFINITY, 32767},      {-INFINITY, -32768}, {NAN, 0},
+  };
+  for (const Case& c : cases) {
+    INT16 s = 12345;
+    ConvertFloatToPcm16(&c.in, &s, 1);
+    EXPECT_EQ(s, c.out) << c.in;
+  }
+  const INT16 in[] = {-32768, -1, 0, 1, 16384, 32767};
+  float out[6];
+  ConvertPcm16ToFloat(in, out, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], in[i] / 32768.0f) << in[i];
+}
+
+}  // namespace
