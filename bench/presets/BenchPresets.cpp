@@ -1,0 +1,109 @@
+// Loading (and saving) a preset file of 1 000 presets through the profile functions.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kvGuids.h"
+#include "presets/PresetStore.h"
+
+namespace {
+
+const int kPresets = 1000;
+const int kRuns = 5;
+
+double NowMs() {
+  LARGE_INTEGER frequency, count;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  return 1000.0 * double(count.QuadPart) / double(frequency.QuadPart);
+}
+
+std::string PresetFileText(const char* identifier) {
+  std::string text = std::string("[Plug-in]\r\nPluginName=kv:Wahwah\r\nCLSID=") + identifier +
+                     "\r\nDefaultPreset=1\r\n";
+  char section[256];
+  for (int n = 1; n <= kPresets; ++n) {
+    snprintf(section, sizeof section,
+             "[Preset%d]\r\nVersion=3\r\nName=Preset %04d\r\nBank=Bank %02d\r\n"
+             "Data=1,%d,784,74,-11,2020,25,-20,120,200,300,-200,120,100\r\n",
+             n, (n * 7919) % kPresets, n % 37, n % 101);
+    text += section;
+  }
+  return text;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int Silent(void*, HWND, const char*, const char*, UINT) { return IDOK; }
+
+}  // namespace
+
+int main() {
+  char temp[MAX_PATH], folder[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  snprintf(folder, sizeof folder, "%skvpresets-bench-%lu", temp, GetCurrentProcessId());
+  CreateDirectoryA(folder, nullptr);
+  char identifier[kPresetIdentSize];
+  BuildClassKeyPath(CLSID_kvWahwah, identifier, sizeof identifier);
+  const std::string text = PresetFileText(identifier);
+
+  // The page loads a file that was saved some time before. Wine re-reads a profile
+  // file on every call while it is younger than about two seconds, so the main
+  // figure loads settled files; a load right after writing is shown apart.
+  std::vector<std::string> paths;
+  for (int run = 0; run < kRuns; ++run) {
+    paths.push_back(std::string(folder) + "\\load" + std::to_string(run) + ".ini");
+    WriteText(paths.back(), text);
+  }
+  Sleep(3000);
+  std::vector<double> loads;
+  int loaded = 0;
+  for (const std::string& path : paths) {
+    PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+    store.SetMessageFunction(Silent, nullptr);
+    double start = NowMs();
+    store.LoadPresetFileFrom(identifier, path.c_str());
+    loads.push_back(NowMs() - start);
+    loaded = store.Presets().Count();
+  }
+
+  PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+  store.SetMessageFunction(Silent, nullptr);
+  const std::string fresh = std::string(folder) + "\\fresh.ini";
+  WriteText(fresh, text);
+  double start = NowMs();
+  store.LoadPresetFileFrom(identifier, fresh.c_str());
+  const double freshLoad = NowMs() - start;
+  const std::string saved = std::string(folder) + "\\saved.ini";
+  start = NowMs();
+  store.SavePresetFile(identifier, saved.c_str());
+  const double save = NowMs() - start;
+
+  for (const std::string& path : paths) DeleteFileA(path.c_str());
+  DeleteFileA(fresh.c_str());
+  DeleteFileA(saved.c_str());
+  RemoveDirectoryA(folder);
+  if (loaded != kPresets || store.Presets().Count() != kPresets) {
+    fprintf(stderr, "bench-presets: loaded %d presets of %d\n", loaded, kPresets);
+    return 1;
+  }
+  printf("BENCH name=presets.load_1000 ms=%.1f\n", Median(loads));
+  printf("BENCH name=presets.load_1000_just_written ms=%.1f\n", freshLoad);
+  printf("BENCH name=presets.save_1000 ms=%.1f\n", save);
+  return 0;
+}
