@@ -36,7 +36,8 @@ public:
   float CurrentValue() const;
   void SetCapturing(BOOL capturing) { m_capturingFlag.store(capturing, std::memory_order_relaxed); }
 
-  // Inspection, for the automation object's callers and tests.
+  // Inspection for tests and diagnostics; the segment list is only stable while no host
+  // thread adds or flushes.
   DWORD SegmentCount() const { return m_count; }
   const MP_ENVELOPE_SEGMENT& Segment(DWORD i) const { return m_segments[i]; }
   REFERENCE_TIME LastTime() const { return m_lastTime; }
