@@ -226,7 +226,8 @@ LRESULT OnMouseWheel(HWND field, UINT, WPARAM wParam, LPARAM) {
   int notches = delta / 120;
   if (notches == 0) notches = delta > 0 ? 1 : -1;
   const LONG now = WheelTime();
-  LONG elapsed = now - s->lastWheelTime;
+  // Unsigned difference: message times wrap after 49.7 days.
+  LONG elapsed = static_cast<LONG>(static_cast<DWORD>(now) - static_cast<DWORD>(s->lastWheelTime));
   if (elapsed < 1) elapsed = 1;
   s->lastWheelTime = now;
   int speed = static_cast<int>(500 / elapsed);
