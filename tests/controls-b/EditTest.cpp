@@ -288,3 +288,50 @@ TEST_F(EditTest, SameTextDoesNotRepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text sits in (3, 4, 35, 18) of a 40 x 21 field: right-aligned it ends before
+// x = 35 (its relief one pixel further); the focus frame is inset by 2.
+TEST_F(EditTest, PaintPlacesTextFrameAndColours) {
+  const COLORREF page = RGB(250, 250, 250);
+  parent.FillBackground(page);
+  HWND focused = NewField(0x86);
+  HWND disabled = NewField(0x86, kOtherId, 60);
+  SetWindowTextA(focused, "888");
+  SetWindowTextA(disabled, "888");
+  EnableWindow(disabled, FALSE);
+  SetFocus(focused);
+  UpdateWindow(disabled);
+  struct {
+    HWND field;
+    COLORREF text;
+    bool frame;
+  } const cases[] = {{focused, RGB(0x40, 0x41, 0x45), true}, {disabled, RGB(0x90, 0x90, 0x90), false}};
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    const std::vector<COLORREF> pixels = ReadWindowPixels(c.field, &w, &h);
+    ASSERT_EQ(40, w);
+    ASSERT_EQ(21, h);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (pixels[y * w + x] != c.text) continue;
+        if (x < left) left = x;
+        if (x > right) right = x;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
+    }
+    EXPECT_GE(left, 3);
+    EXPECT_LT(right, 35);
+    EXPECT_GE(right, 30);  // right-aligned
+    EXPECT_GE(top, 4);
+    EXPECT_LT(bottom, 18);
+    EXPECT_EQ(page, pixels[0]);
+    EXPECT_EQ(c.frame ? RGB(0xE1, 0, 0) : page, pixels[2 * w + 2]);
+    EXPECT_EQ(c.frame ? RGB(0xC8, 0, 0) : page, pixels[18 * w + 37]);
+  }
+}
+
+}  // namespace

@@ -31,16 +31,7 @@ TEST(StaticControlsTest, ClicksReachTheParentOnlyFromClassesThatReportThem) {
 TEST(StaticControlsTest, LabelDrawsTextOverThePageBackground) {
   TestParent parent;
   const COLORREF page = RGB(40, 90, 160);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(dc, parent.background());
-  HBRUSH brush = CreateSolidBrush(page);
-  RECT all = {0, 0, 400, 300};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  parent.FillBackground(page);
 
   HWND label = parent.Create("kv:StaticText", 0x101, 10026, 30, 40, 60, 16);
   SetWindowTextA(label, "-Inf  -Inf");

@@ -74,6 +74,19 @@ HWND TestParent::Create(const char* className, DWORD extraStyle, int id, int x, 
   return control;
 }
 
+void TestParent::FillBackground(COLORREF colour) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, background_);
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT all = {0, 0, 400, 300};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 void TestParent::Pump() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

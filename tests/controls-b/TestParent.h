@@ -23,6 +23,8 @@ class TestParent {
   // A control of a skinned class, created the way the page does.
   HWND Create(const char* className, DWORD extraStyle, int id, int x, int y, int width,
               int height);
+  // Paints the page background bitmap the controls copy under themselves.
+  void FillBackground(COLORREF colour);
   // Delivers everything posted so far.
   void Pump();
   std::vector<Notice> TakeNotices();
