@@ -55,12 +55,14 @@ class PresetStore {
   PresetStore(const PresetStore&) = delete;
   PresetStore& operator=(const PresetStore&) = delete;
 
-  // The registry key path of a related plug-in whose preset files are imported.
+  // The registry key path of a related plug-in whose preset files are imported;
+  // the page passes BuildClassKeyPath of CLSID_kvAlternatePresets.
   void SetAlternateIdentifier(const char* keyPath);
 
   // Finds the file through the registry (PluginPath under the own identifier's key
   // in HKEY_LOCAL_MACHINE, else the folder of its registered InProcServer32 module),
-  // reads it when its Plug-in CLSID is the own identifier, and sorts.
+  // reads it when its Plug-in CLSID is the own identifier, and sorts. A file of
+  // another identifier is refused with a message box (no owner).
   void LoadPresetFile(const char* ownIdentifier, const char* fileName);
   // The reading half of LoadPresetFile on a known path (which becomes the file path).
   void LoadPresetFileFrom(const char* ownIdentifier, const char* path);
