@@ -131,9 +131,14 @@ TEST_F(RenderTool, SystemSourceOn16BitFollowsTheFormulas) {
   const ToolResult r = Render({L"--source", L"system"}, Input(wav), dir.Path(L"out.wav"));
   ASSERT_EQ(r.exitCode, 0u) << Describe(r);
   EXPECT_NE(r.out.find("system File Source"), std::string::npos) << r.out;
-  // One step of 16-bit resolution for rounding at the truncation.
-  ExpectNear(Output(dir.Path(L"out.wav")).samples,
-             ReferenceWah(WahParams(), 2, 44100, in, RefFormat::Pcm16), 1.0 / 32768 + 1e-12);
+  // Exact, except where a last-bit difference in sin/cos meets the truncation to
+  // 16 bits: then one step, and only rarely.
+  const std::vector<double> got = Output(dir.Path(L"out.wav")).samples;
+  const std::vector<double> want = ReferenceWah(WahParams(), 2, 44100, in, RefFormat::Pcm16);
+  ExpectNear(got, want, 1.0 / 32768);
+  size_t steps = 0;
+  for (size_t i = 0; i < got.size() && i < want.size(); ++i) steps += got[i] != want[i];
+  EXPECT_LE(steps, want.size() / 1000) << "samples one step off";
 }
 
 // Mix jumps from 0 to 1 at 0.051 s: the envelope is read at the first frame of each

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Linux wrapper tools/render/wahwah-render: file names with blanks and quotes,
+# The Linux wrapper tools/render/wahwah-render: file names with blanks, quotes and
+# shell characters (a Windows name cannot hold a double quote),
 # relative names, values with blanks, and the exit status passed through.
 #   test_wrapper.sh BUILD_DIR
 set -uo pipefail
@@ -11,7 +12,7 @@ trap 'rm -rf "$dir"' EXIT
 fails=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fails=$((fails + 1)); fi; }
 
-sub="$dir/it's a \"dir\""
+sub="$dir/it's a "'$HOME & more'   # the dollar is literal
 mkdir -p "$sub"
 sox -n -r 44100 -c 2 -b 16 -e signed-integer "$sub/in put.wav" synth 0.2 sine 440 gain -6
 

@@ -38,7 +38,10 @@ std::vector<Voice> ScoreFor(size_t frames) {
   std::vector<Voice> voices;
   const size_t step = static_cast<size_t>(kEighth * kRate);
   uint32_t seed = 12345;
-  for (size_t i = 0, t = 0; t < frames; ++i, t += step) {
+  // A short silence first: the effect's filter starts from rest, and a loud first
+  // sample would ring through it before the sweep's gain applies.
+  const size_t leadIn = static_cast<size_t>(0.1 * kRate);
+  for (size_t i = 0, t = leadIn; t < frames; ++i, t += step) {
     const int note = kBar[(i / 8) % 4][i % 8];
     if (note == 0) continue;
     const double hz = NoteHz(note);
