@@ -1,0 +1,107 @@
+#include "tests/integration/Server.h"
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <mmreg.h>
+#include "kvGuids.h"
+
+std::string TestFolder() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+}
+
+std::string ServerPath() { return TestFolder() + "\\" KV_DLL_NAME; }
+
+const Server& TheServer() {
+  static Server server = [] {
+    Server s;
+    s.module = LoadLibraryA(ServerPath().c_str());
+    if (s.module) {
+      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(GetProcAddress(s.module, "DllGetClassObject"));
+      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllCanUnloadNow"));
+      s.registerServer = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllRegisterServer"));
+      s.unregisterServer = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllUnregisterServer"));
+    }
+    return s;
+  }();
+  return server;
+}
+
+HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv) {
+  const Server& server = TheServer();
+  if (!server.getClassObject) return E_FAIL;
+  IClassFactory* factory = nullptr;
+  HRESULT hr = server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  hr = factory->CreateInstance(outer, riid, ppv);
+  factory->Release();
+  return hr;
+}
+
+bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits, const void* data,
+              DWORD bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool extensible = tag == WAVE_FORMAT_EXTENSIBLE;
+  WAVEFORMATEXTENSIBLE wf = {};
+  wf.Format.wFormatTag = tag;
+  wf.Format.nChannels = channels;
+  wf.Format.nSamplesPerSec = rate;
+  wf.Format.wBitsPerSample = bits;
+  wf.Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  wf.Format.nAvgBytesPerSec = wf.Format.nBlockAlign * rate;
+  DWORD fmtBytes = 16;
+  if (extensible) {
+    wf.Format.cbSize = 22;
+    wf.Samples.wValidBitsPerSample = bits;
+    wf.dwChannelMask = channels == 2 ? 3 : 4;
+    // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT: the float tag in the base GUID.
+    wf.SubFormat = {WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    fmtBytes = 40;
+  }
+  DWORD riffSize = 4 + 8 + fmtBytes + 8 + bytes;
+  bool ok = std::fwrite("RIFF", 1, 4, f) == 4 && std::fwrite(&riffSize, 4, 1, f) == 1 &&
+            std::fwrite("WAVEfmt ", 1, 8, f) == 8 && std::fwrite(&fmtBytes, 4, 1, f) == 1 &&
+            std::fwrite(&wf, 1, fmtBytes, f) == fmtBytes && std::fwrite("data", 1, 4, f) == 4 &&
+            std::fwrite(&bytes, 4, 1, f) == 1 && std::fwrite(data, 1, bytes, f) == bytes;
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string TempFile(const char* stem) {
+  static LONG counter = 0;
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  char name[MAX_PATH + 64];
+  std::snprintf(name, sizeof(name), "%skv-%s-%lu-%ld.wav", folder, stem, GetCurrentProcessId(),
+                InterlockedIncrement(&counter));
+  return name;
+}
+
+int RunProcess(const std::string& commandLine, const char* extraEnvironment) {
+  std::vector<char> env;
+  if (extraEnvironment) {
+    // The current environment plus one NAME=VALUE entry (which wins by coming first).
+    const char* block = GetEnvironmentStringsA();
+    env.insert(env.end(), extraEnvironment, extraEnvironment + std::strlen(extraEnvironment) + 1);
+    for (const char* p = block; *p; p += std::strlen(p) + 1) env.insert(env.end(), p, p + std::strlen(p) + 1);
+    env.push_back(0);
+    FreeEnvironmentStringsA(const_cast<char*>(block));
+  }
+  std::vector<char> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back(0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, env.empty() ? nullptr : env.data(),
+                      nullptr, &si, &pi))
+    return -1;
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}

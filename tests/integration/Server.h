@@ -1,0 +1,45 @@
+// The built server, loaded the way a host loads it.
+#pragma once
+#include <windows.h>
+#include <strmif.h>
+#include <string>
+
+struct Server {
+  typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
+  typedef HRESULT(STDAPICALLTYPE* PlainFn)();
+  HMODULE module = nullptr;
+  GetClassObjectFn getClassObject = nullptr;
+  PlainFn canUnloadNow = nullptr;
+  PlainFn registerServer = nullptr;
+  PlainFn unregisterServer = nullptr;
+};
+
+// The DLL beside the test program, loaded once per process.
+const Server& TheServer();
+std::string ServerPath();
+std::string TestFolder();   // the folder of the test program
+
+// A new filter through the class factory (outer may be null), asking for riid.
+HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv);
+
+// Writes a WAV file: tag 1 (PCM) or 3 (float), or 0xFFFE for an extensible header.
+bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits,
+              const void* data, DWORD bytes);
+// A file name unique to this process in the temporary folder.
+std::string TempFile(const char* stem);
+
+// Runs one command line and waits; the exit code, or -1 when it did not start.
+int RunProcess(const std::string& commandLine, const char* extraEnvironment = nullptr);
+
+#define EXPECT_HR(expected, call)                                                \
+  do {                                                                           \
+    HRESULT hr_ = (call);                                                        \
+    EXPECT_EQ(static_cast<unsigned long>(expected), static_cast<unsigned long>(hr_)) \
+        << #call << " returned 0x" << std::hex << static_cast<unsigned long>(hr_); \
+  } while (0)
+#define ASSERT_HR(expected, call)                                                \
+  do {                                                                           \
+    HRESULT hr_ = (call);                                                        \
+    ASSERT_EQ(static_cast<unsigned long>(expected), static_cast<unsigned long>(hr_)) \
+        << #call << " returned 0x" << std::hex << static_cast<unsigned long>(hr_); \
+  } while (0)
