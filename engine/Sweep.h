@@ -24,10 +24,10 @@ void MakeSweepSetup(const DerivedValues& d, int wah, SweepSetup* out);
 double InitialSweepState(int mode, int wah);
 
 // Smoothstep shaping 3o^2 - 2o^3, flat at both ends.
-inline double ShapeSweep(double o) { return (3.0 - (o + o)) * (o * o); }
+KV_ALWAYS_INLINE double ShapeSweep(double o) { return (3.0 - (o + o)) * (o * o); }
 
 // One step of the sweep for level w; returns the raw position o.
-inline double SweepStep(int mode, const SweepSetup& s, double w, double* p) {
+KV_ALWAYS_INLINE double SweepStep(int mode, const SweepSetup& s, double w, double* p) {
   double o;
   switch (mode) {
     case kModeAutoWah: {

@@ -6,11 +6,17 @@
 #include <windows.h>
 #include <mmreg.h>
 #include "IQvPlugInProp.h"
+#include <emmintrin.h>
+
 #include "engine/FastTrig.h"
 
 // Added to every input sample and every all-pass output so the recursive state never
 // sinks into denormal values: the float constant 1e-30 widened to double.
 constexpr double kDenormalGuard = static_cast<double>(1e-30f);
+
+// The per-frame helpers must inline into the frame loop: a call there costs more
+// than the arithmetic.
+#define KV_ALWAYS_INLINE inline __attribute__((always_inline))
 
 // Rate the engine computes with when no format is set or the format says 0 Hz.
 constexpr double kFallbackRate = 44100.0;
@@ -58,31 +64,79 @@ void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channe
 // nearest -1.38. Used as one constant.
 constexpr double kZeroSum = -(0.45 + 0.93);
 
-// Gain S of the coefficient step at shaped position L.
-inline double WahGain(const DerivedValues& d, double L) {
-  double oneMinus = 1.0 - L;
-  return (d.lowGain + (d.highGain - d.lowGain) * L) *
-         (d.outputGain * ((((oneMinus * oneMinus + L * L) * 0.5 * 0.5)) + 0.5));
+// The per-block terms of the coefficient step, each in both lanes.
+struct CoefficientSetup {
+  __m128d lowGain, gainSpan;  // gL, gH - gL
+  __m128d outputGain;         // gO
+  __m128d lowFreq, freqSpan;  // fL, fH - fL
+  __m128d lowQ, qSpan;        // qL, qH - qL
+  __m128d rate;               // r
+};
+
+inline void MakeCoefficientSetup(const DerivedValues& d, double rate, CoefficientSetup* k) {
+  k->lowGain = _mm_set1_pd(d.lowGain);
+  k->gainSpan = _mm_set1_pd(d.highGain - d.lowGain);
+  k->outputGain = _mm_set1_pd(d.outputGain);
+  k->lowFreq = _mm_set1_pd(d.lowFreq);
+  k->freqSpan = _mm_set1_pd(d.highFreq - d.lowFreq);
+  k->lowQ = _mm_set1_pd(d.lowQ);
+  k->qSpan = _mm_set1_pd(d.highQ - d.lowQ);
+  k->rate = _mm_set1_pd(rate);
 }
 
-// Coefficients for shaped position L at rate r, once per frame.
+// Coefficients of two frames at once; each lane follows the scalar formulas below
+// operation for operation, so the result does not depend on the pairing.
+struct CoefficientPair {
+  __m128d b0, b1, b2, a1, a2;
+};
+
+KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, CoefficientPair* c) {
+  const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+  // S = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
+  const __m128d oneMinus = _mm_sub_pd(one, L);
+  const __m128d squares = _mm_add_pd(_mm_mul_pd(oneMinus, oneMinus), _mm_mul_pd(L, L));
+  const __m128d compensation = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(squares, half), half), half);
+  const __m128d S = _mm_mul_pd(_mm_add_pd(k.lowGain, _mm_mul_pd(k.gainSpan, L)),
+                               _mm_mul_pd(k.outputGain, compensation));
+  // w0 = (fL + (fH - fL) L) 6.2831853 / r
+  const __m128d w0 = _mm_div_pd(
+      _mm_mul_pd(_mm_add_pd(k.lowFreq, _mm_mul_pd(k.freqSpan, L)), _mm_set1_pd(6.2831853)), k.rate);
+  __m128d sinW0, cosW0;
+  SinCosPair(w0, &sinW0, &cosW0);
+  // alpha = sin w0 / ((qL + (qH - qL) L) 2)
+  const __m128d alpha =
+      _mm_div_pd(sinW0, _mm_mul_pd(_mm_add_pd(k.lowQ, _mm_mul_pd(k.qSpan, L)), _mm_set1_pd(2.0)));
+  const __m128d inv = _mm_div_pd(one, _mm_add_pd(one, alpha));
+  c->b0 = _mm_mul_pd(_mm_mul_pd(alpha, S), inv);
+  c->b1 = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(kZeroSum)), S), inv);
+  c->b2 = _mm_mul_pd(
+      _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(0.45)), _mm_set1_pd(0.93)), S), inv);
+  c->a1 = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), cosW0), inv);
+  c->a2 = _mm_mul_pd(_mm_xor_pd(_mm_sub_pd(one, alpha), _mm_set1_pd(-0.0)), inv);
+}
+
+// Coefficients for one shaped position L at rate r, in this order of operations:
+//   S     = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
+//   w0    = (fL + (fH - fL) L) 6.2831853 / r
+//   alpha = sin(w0) / ((qL + (qH - qL) L) 2)
+//   inv   = 1 / (1 + alpha)
+//   b0 = (alpha S) inv,  b1 = ((alpha kZeroSum) S) inv,  b2 = (((alpha 0.45) 0.93) S) inv
+//   a1 = 2 cos(w0) inv,  a2 = -(1 - alpha) inv
 inline void CoefficientStep(const DerivedValues& d, double rate, double L, WahCoefficients* c) {
-  const double S = WahGain(d, L);
-  const double w0 = (d.lowFreq + (d.highFreq - d.lowFreq) * L) * 6.2831853 / rate;
-  double sinW0, cosW0;
-  SinCos(w0, &sinW0, &cosW0);
-  const double alpha = sinW0 / ((d.lowQ + (d.highQ - d.lowQ) * L) * 2.0);
-  const double inv = 1.0 / (1.0 + alpha);
-  c->b0 = (alpha * S) * inv;
-  c->b1 = ((alpha * kZeroSum) * S) * inv;
-  c->b2 = (((alpha * 0.45) * 0.93) * S) * inv;
-  c->a1 = 2.0 * cosW0 * inv;
-  c->a2 = -(1.0 - alpha) * inv;
+  CoefficientSetup k;
+  MakeCoefficientSetup(d, rate, &k);
+  CoefficientPair pair;
+  CoefficientPairStep(k, _mm_set1_pd(L), &pair);
+  c->b0 = _mm_cvtsd_f64(pair.b0);
+  c->b1 = _mm_cvtsd_f64(pair.b1);
+  c->b2 = _mm_cvtsd_f64(pair.b2);
+  c->a1 = _mm_cvtsd_f64(pair.a1);
+  c->a2 = _mm_cvtsd_f64(pair.a2);
 }
 
 // One input sample x of one channel; returns the wet value and stores the dry value
 // (x + guard) in *dry.
-inline double ChannelStep(const WahCoefficients& c, double allpass, WahChannel* st, double x,
+KV_ALWAYS_INLINE double ChannelStep(const WahCoefficients& c, double allpass, WahChannel* st, double x,
                           double* dry) {
   const double E = x + kDenormalGuard;
   const double y = c.b0 * E + c.b1 * st->x1 + c.b2 * st->x2 + c.a1 * st->y1 + c.a2 * st->y2;
@@ -94,6 +148,32 @@ inline double ChannelStep(const WahCoefficients& c, double allpass, WahChannel* 
   st->yp = y;
   const double h = (y - st->ap) * 0.5;
   st->s = (h - st->s) * 0.7 + st->s;
+  *dry = E;
+  return st->s;
+}
+
+// Both channels of a stereo frame at once: lane 0 is channel 1, lane 1 channel 2,
+// each lane exactly the scalar channel step. Returns the wet values, stores the dry.
+struct WahChannelPair {
+  __m128d x1, x2, y1, y2, ap, yp, s;
+};
+
+KV_ALWAYS_INLINE __m128d ChannelPairStep(__m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2,
+                                         __m128d allpass, WahChannelPair* st, __m128d x, __m128d* dry) {
+  const __m128d guard = _mm_set1_pd(kDenormalGuard);
+  const __m128d E = _mm_add_pd(x, guard);
+  __m128d y = _mm_add_pd(_mm_mul_pd(b0, E), _mm_mul_pd(b1, st->x1));
+  y = _mm_add_pd(y, _mm_mul_pd(b2, st->x2));
+  y = _mm_add_pd(y, _mm_mul_pd(a1, st->y1));
+  y = _mm_add_pd(y, _mm_mul_pd(a2, st->y2));
+  st->x2 = st->x1;
+  st->y2 = st->y1;
+  st->x1 = E;
+  st->y1 = y;
+  st->ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, st->ap), allpass), st->yp), guard);
+  st->yp = y;
+  const __m128d h = _mm_mul_pd(_mm_sub_pd(y, st->ap), _mm_set1_pd(0.5));
+  st->s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, st->s), _mm_set1_pd(0.7)), st->s);
   *dry = E;
   return st->s;
 }

@@ -104,6 +104,25 @@ TEST(FastTrig, WithinOneUlpFromZeroToPi) {
   EXPECT_LE(cosNearHalfPi.ulps, 1);
 }
 
+// The block loop computes two frames per call; a lane must not depend on its partner.
+TEST(FastTrig, EachLaneDependsOnItsOwnArgumentOnly) {
+  const std::vector<double> xs = ArgumentsOverRange();
+  const double partners[] = {0.1, 2.9, -1.0, 7.0};
+  for (size_t i = 0; i + 1 < xs.size(); i += 97) {
+    double s, c;
+    SinCos(xs[i], &s, &c);
+    for (double partner : partners) {
+      __m128d vs, vc;
+      SinCosPair(_mm_set_pd(partner, xs[i]), &vs, &vc);
+      ASSERT_EQ(_mm_cvtsd_f64(vs), s) << xs[i] << " beside " << partner;
+      ASSERT_EQ(_mm_cvtsd_f64(vc), c) << xs[i] << " beside " << partner;
+      SinCosPair(_mm_set_pd(xs[i], partner), &vs, &vc);
+      ASSERT_EQ(_mm_cvtsd_f64(_mm_unpackhi_pd(vs, vs)), s) << xs[i] << " beside " << partner;
+      ASSERT_EQ(_mm_cvtsd_f64(_mm_unpackhi_pd(vc, vc)), c) << xs[i] << " beside " << partner;
+    }
+  }
+}
+
 TEST(FastTrig, OutsideTheRangeMatchesTheLibraryExactly) {
   const double xs[] = {-1e-9, -1.0, 3.1415926535897936, 4.0, 100.0, 1e10};
   for (double x : xs) {

@@ -471,15 +471,25 @@ TEST(Conversion, SixteenBitRules) {
       {3.1e-5f, 1},           {-3.1e-5f, -1},      {0.99999f, 32767},   {-0.99999f, -32767},
       {INFINITY, 32767},      {-INFINITY, -32768}, {NAN, 0},
   };
+  // One at a time, and all in one run so that the eight-at-a-time path meets them too.
+  const int n = sizeof cases / sizeof cases[0];
+  std::vector<float> run;
+  for (int r = 0; r < 3; ++r)
+    for (const Case& c : cases) run.push_back(c.in);
+  std::vector<INT16> converted(run.size(), 12345);
+  ConvertFloatToPcm16(run.data(), converted.data(), static_cast<DWORD>(run.size()));
+  for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(converted[i], cases[i % n].out) << run[i] << " at " << i;
   for (const Case& c : cases) {
     INT16 s = 12345;
     ConvertFloatToPcm16(&c.in, &s, 1);
     EXPECT_EQ(s, c.out) << c.in;
   }
-  const INT16 in[] = {-32768, -1, 0, 1, 16384, 32767};
-  float out[6];
-  ConvertPcm16ToFloat(in, out, 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], in[i] / 32768.0f) << in[i];
+  std::vector<INT16> in;
+  for (int r = 0; r < 3; ++r)
+    for (INT16 s : {-32768, -1, 0, 1, 16384, 32767, -12345}) in.push_back(s);
+  std::vector<float> out(in.size());
+  ConvertPcm16ToFloat(in.data(), out.data(), static_cast<DWORD>(in.size()));
+  for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], in[i] / 32768.0f) << in[i];
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// Engine throughput per format, layout and sweep mode, in 1024-frame blocks at
+// 44100 Hz, against the cost of one library sin and cos per frame.
+//   BENCH name=engine.<format>.<channels>.<mode> ns_per_frame=<x> realtime=<y>
+//   BENCH name=libm.sin_cos ns_per_frame=<x>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/AudioTransform.h"
+
+namespace {
+
+constexpr DWORD kBlockFrames = 1024;
+constexpr int kBlocks = 1000;  // about 23 s of audio per case
+constexpr int kRepeats = 3;    // best of three against scheduling noise
+constexpr double kRate = 44100.0;
+
+class BenchEngine : public CAudioTransform {
+public:
+  BenchEngine() : CAudioTransform(&m_hr, nullptr) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
+
+private:
+  HRESULT m_hr = S_OK;
+};
+
+double Seconds() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A block of music-like input that crosses the trigger threshold now and then.
+std::vector<double> Source(int channels) {
+  std::vector<double> x(kBlockFrames * channels);
+  for (DWORD n = 0; n < kBlockFrames; ++n)
+    for (int ch = 0; ch < channels; ++ch)
+      x[n * channels + ch] = (n < 512 ? 0.6 : 0.02) * std::sin(n * (0.031 + 0.007 * ch)) +
+                             0.1 * std::sin(n * 0.19);
+  return x;
+}
+
+enum Format { kPcm16, kFloat32, kFloat64 };
+
+// One block the way the filter's transform does it.
+void RunBlock(BenchEngine& engine, Format format, int channels, const std::vector<double>& source,
+              std::vector<INT16>& pcm, std::vector<float>& f32, std::vector<double>& f64) {
+  const DWORD count = kBlockFrames * channels;
+  switch (format) {
+    case kPcm16: {
+      for (DWORD i = 0; i < count; ++i) pcm[i] = static_cast<INT16>(source[i] * 32767.0);
+      float* buffer = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(float)));
+      if (buffer == nullptr) return;
+      ConvertPcm16ToFloat(pcm.data(), buffer, count);
+      engine.ProcessFloat(buffer, kBlockFrames);
+      ConvertFloatToPcm16(buffer, pcm.data(), count);
+      HeapFree(GetProcessHeap(), 0, buffer);
+      break;
+    }
+    case kFloat32:
+      for (DWORD i = 0; i < count; ++i) f32[i] = static_cast<float>(source[i]);
+      engine.ProcessFloat(f32.data(), kBlockFrames);
+      break;
+    case kFloat64:
+      std::memcpy(f64.data(), source.data(), count * sizeof(double));
+      engine.ProcessDouble(f64.data(), kBlockFrames);
+      break;
+  }
+}
+
+double EngineNsPerFrame(Format format, int channels, int mode) {
+  static const WORD kBits[] = {16, 32, 64};
+  WAVEFORMATEX wfx{};
+  wfx.wFormatTag = format == kPcm16 ? WAVE_FORMAT_PCM : 3;
+  wfx.nChannels = static_cast<WORD>(channels);
+  wfx.nSamplesPerSec = 44100;
+  wfx.wBitsPerSample = kBits[format];
+  wfx.nBlockAlign = static_cast<WORD>(wfx.wBitsPerSample / 8 * channels);
+  wfx.nAvgBytesPerSec = wfx.nBlockAlign * wfx.nSamplesPerSec;
+
+  BenchEngine engine;
+  ParamBlock params;
+  InitialParamBlock(&params);
+  params.v[kParamMode] = mode;
+  engine.SetAllParams(&params);
+  engine.SetFormat(&wfx);
+  engine.StartStream(&wfx);
+
+  const std::vector<double> source = Source(channels);
+  std::vector<INT16> pcm(kBlockFrames * channels);
+  std::vector<float> f32(kBlockFrames * channels);
+  std::vector<double> f64(kBlockFrames * channels);
+  double best = 1e30;
+  for (int r = 0; r < kRepeats; ++r) {
+    const double start = Seconds();
+    for (int b = 0; b < kBlocks; ++b) RunBlock(engine, format, channels, source, pcm, f32, f64);
+    const double elapsed = Seconds() - start;
+    if (elapsed < best) best = elapsed;
+  }
+  return best * 1e9 / (static_cast<double>(kBlocks) * kBlockFrames);
+}
+
+volatile double gSink;
+volatile double gStart = 0.05;
+
+// One library sin and one cos per frame, over the same number of frames; the
+// arguments come from a volatile and the results go to one, so nothing folds away.
+double LibmNsPerFrame() {
+  const double step = 2.9 / (static_cast<double>(kBlocks) * kBlockFrames);
+  double best = 1e30;
+  for (int r = 0; r < kRepeats; ++r) {
+    double x = gStart, sum = 0.0;
+    const double start = Seconds();
+    for (int b = 0; b < kBlocks; ++b) {
+      for (DWORD n = 0; n < kBlockFrames; ++n) {
+        sum += std::sin(x) + std::cos(x);
+        x += step;
+      }
+    }
+    const double elapsed = Seconds() - start;
+    gSink = sum;
+    if (elapsed < best) best = elapsed;
+  }
+  return best * 1e9 / (static_cast<double>(kBlocks) * kBlockFrames);
+}
+
+}  // namespace
+
+int main() {
+  static const char* const kFormats[] = {"pcm16", "float32", "float64"};
+  static const char* const kLayouts[] = {"mono", "stereo"};
+  static const char* const kModes[] = {"manual", "autowah", "triggered"};
+  for (int format = 0; format < 3; ++format) {
+    for (int channels = 1; channels <= 2; ++channels) {
+      for (int mode = 0; mode < 3; ++mode) {
+        const double ns = EngineNsPerFrame(static_cast<Format>(format), channels, mode);
+        std::printf("BENCH name=engine.%s.%s.%s ns_per_frame=%.2f realtime=%.0f\n", kFormats[format],
+                    kLayouts[channels - 1], kModes[mode], ns, 1e9 / ns / kRate);
+        std::fflush(stdout);
+      }
+    }
+  }
+  std::printf("BENCH name=libm.sin_cos ns_per_frame=%.2f\n", LibmNsPerFrame());
+  return 0;
+}
