@@ -40,25 +40,53 @@ void LibraryFallback(__m128d x, __m128d inRange, __m128d* s, __m128d* c);
 
 KV_TRIG_INLINE __m128d Set(double v) { return _mm_set1_pd(v); }
 
-// Polynomial in z with both lanes, Horner's scheme.
-KV_TRIG_INLINE __m128d SinTail(__m128d z) {
-  __m128d p = _mm_add_pd(Set(kS15), _mm_mul_pd(z, Set(kS17)));
-  p = _mm_add_pd(Set(kS13), _mm_mul_pd(z, p));
-  p = _mm_add_pd(Set(kS11), _mm_mul_pd(z, p));
-  p = _mm_add_pd(Set(kS9), _mm_mul_pd(z, p));
-  p = _mm_add_pd(Set(kS7), _mm_mul_pd(z, p));
-  p = _mm_add_pd(Set(kS5), _mm_mul_pd(z, p));
-  p = _mm_add_pd(Set(kS3), _mm_mul_pd(z, p));
-  return _mm_mul_pd(z, p);
+// The polynomials in z by Estrin's scheme: pairs of terms first, then z^2 and z^4,
+// so the dependency chain is three multiply-adds deep instead of seven.
+KV_TRIG_INLINE __m128d Pair(double c0, double c1, __m128d z) {
+  return _mm_add_pd(Set(c0), _mm_mul_pd(Set(c1), z));
 }
 
-KV_TRIG_INLINE __m128d CosTail(__m128d z) {
-  __m128d q = _mm_add_pd(Set(kC14), _mm_mul_pd(z, Set(kC16)));
-  q = _mm_add_pd(Set(kC12), _mm_mul_pd(z, q));
-  q = _mm_add_pd(Set(kC10), _mm_mul_pd(z, q));
-  q = _mm_add_pd(Set(kC8), _mm_mul_pd(z, q));
-  q = _mm_add_pd(Set(kC6), _mm_mul_pd(z, q));
-  return _mm_add_pd(Set(kC4), _mm_mul_pd(z, q));
+// z (S3 + S5 z + ... + S17 z^7): sin(x) / x - 1 for z = x^2.
+KV_TRIG_INLINE __m128d SinTail(__m128d z, __m128d z2, __m128d z4) {
+  const __m128d low = _mm_add_pd(Pair(kS3, kS5, z), _mm_mul_pd(Pair(kS7, kS9, z), z2));
+  const __m128d high = _mm_add_pd(Pair(kS11, kS13, z), _mm_mul_pd(Pair(kS15, kS17, z), z2));
+  return _mm_mul_pd(z, _mm_add_pd(low, _mm_mul_pd(high, z4)));
+}
+
+// C4 + C6 z + ... + C16 z^6: (cos(x) - 1 + z/2) / z^2 for z = x^2.
+KV_TRIG_INLINE __m128d CosTail(__m128d z, __m128d z2, __m128d z4) {
+  const __m128d low = _mm_add_pd(Pair(kC4, kC6, z), _mm_mul_pd(Pair(kC8, kC10, z), z2));
+  const __m128d high = _mm_add_pd(Pair(kC12, kC14, z), _mm_mul_pd(Set(kC16), z2));
+  return _mm_add_pd(low, _mm_mul_pd(high, z4));
+}
+
+
+// sin and cos of hi + lo, |hi| <= pi/4:
+//   sin = hi + (hi * tail + lo * (1 - z/2)),
+//   cos = 1 - z/2 + z^2 * tail - hi * lo, carrying the rounding error of 1 - z/2.
+KV_TRIG_INLINE void Kernels(__m128d hi, __m128d lo, __m128d* ks, __m128d* kc) {
+  const __m128d one = Set(1.0), half = Set(0.5);
+  const __m128d z = _mm_mul_pd(hi, hi);
+  const __m128d z2 = _mm_mul_pd(z, z);
+  const __m128d z4 = _mm_mul_pd(z2, z2);
+  const __m128d hz = _mm_mul_pd(half, z);
+  *ks = _mm_add_pd(hi, _mm_add_pd(_mm_mul_pd(hi, SinTail(z, z2, z4)), _mm_mul_pd(lo, _mm_sub_pd(one, hz))));
+  const __m128d w = _mm_sub_pd(one, hz);
+  *kc = _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz),
+                                 _mm_sub_pd(_mm_mul_pd(z2, CosTail(z, z2, z4)), _mm_mul_pd(hi, lo))));
+}
+
+// The same with lo = 0, for arguments that need no reduction. Bit for bit what
+// Kernels gives for (x + 0, +0): every term of lo is then +0 and drops out.
+KV_TRIG_INLINE void KernelsUnreduced(__m128d hi, __m128d* ks, __m128d* kc) {
+  const __m128d one = Set(1.0), half = Set(0.5);
+  const __m128d z = _mm_mul_pd(hi, hi);
+  const __m128d z2 = _mm_mul_pd(z, z);
+  const __m128d z4 = _mm_mul_pd(z2, z2);
+  const __m128d hz = _mm_mul_pd(half, z);
+  *ks = _mm_add_pd(hi, _mm_mul_pd(hi, SinTail(z, z2, z4)));
+  const __m128d w = _mm_sub_pd(one, hz);
+  *kc = _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz), _mm_mul_pd(z2, CosTail(z, z2, z4))));
 }
 
 }  // namespace fast_trig
@@ -66,10 +94,17 @@ KV_TRIG_INLINE __m128d CosTail(__m128d z) {
 // s = sin(x), c = cos(x) lane by lane.
 KV_TRIG_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
   using namespace fast_trig;
-  const __m128d one = Set(1.0), half = Set(0.5), sign = Set(-0.0);
+  const __m128d zero = _mm_setzero_pd();
+  // Up to pi/4 (every centre frequency up to an eighth of the rate) no reduction.
+  const __m128d small = _mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmple_pd(x, Set(kPiOver4)));
+  if (_mm_movemask_pd(small) == 3) {
+    KernelsUnreduced(_mm_add_pd(x, zero), s, c);
+    return;
+  }
   // k = 0 up to pi/4, 1 up to 3pi/4, else 2; x - k*pi/2 as hi + lo. k*kPio2Hi is
   // exact and so is its difference to x; the rest is an exact two-sum. For k = 0
-  // every step is exact and gives hi = x, lo = 0.
+  // every step is exact and gives hi = x + 0, lo = +0.
+  const __m128d one = Set(1.0), sign = Set(-0.0);
   const __m128d above1 = _mm_cmpgt_pd(x, Set(kPiOver4));
   const __m128d above3 = _mm_cmpgt_pd(x, Set(k3PiOver4));
   const __m128d k = _mm_add_pd(_mm_and_pd(above1, one), _mm_and_pd(above3, one));
@@ -81,17 +116,8 @@ KV_TRIG_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
   const __m128d lo0 = _mm_sub_pd(err, _mm_mul_pd(k, Set(kPio2Lo)));
   const __m128d hi = _mm_add_pd(hi0, lo0);
   const __m128d lo = _mm_sub_pd(lo0, _mm_sub_pd(hi, hi0));
-  const __m128d z = _mm_mul_pd(hi, hi);
-
-  // sin(hi + lo) = hi + (hi * tail + lo * (1 - z/2)).
-  const __m128d ks = _mm_add_pd(
-      hi, _mm_add_pd(_mm_mul_pd(hi, SinTail(z)), _mm_mul_pd(lo, _mm_sub_pd(one, _mm_mul_pd(half, z)))));
-  // cos(hi + lo) = 1 - z/2 + ..., carrying the rounding error of 1 - z/2.
-  const __m128d hz = _mm_mul_pd(half, z);
-  const __m128d w = _mm_sub_pd(one, hz);
-  const __m128d kc = _mm_add_pd(
-      w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz),
-                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(z, z), CosTail(z)), _mm_mul_pd(hi, lo))));
+  __m128d ks, kc;
+  Kernels(hi, lo, &ks, &kc);
 
   // k = 1: (cos, -sin) of the reduced argument; k = 2: (-sin, -cos).
   const __m128d swap = _mm_andnot_pd(above3, above1);
@@ -100,7 +126,7 @@ KV_TRIG_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
   rs = _mm_xor_pd(rs, _mm_and_pd(above3, sign));
   rc = _mm_xor_pd(rc, _mm_and_pd(above1, sign));
 
-  const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(x, _mm_setzero_pd()), _mm_cmple_pd(x, Set(kPi)));
+  const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmple_pd(x, Set(kPi)));
   if (_mm_movemask_pd(inRange) != 3) LibraryFallback(x, inRange, &rs, &rc);
   *s = rs;
   *c = rc;
