@@ -186,6 +186,22 @@ TEST_F(WithAutomation, QueryChangedConsultsTheAutomationObject) {
   EXPECT_EQ(engine->QueryChanged(), S_FALSE);
 }
 
+TEST_F(WithAutomation, BlocksFollowTheEnvelopesAndConsumeTheChangedTestOnlyWithoutAPulledChange) {
+  ApplyCreationValues();
+  const WAVEFORMATEX f = engine_test::MakeFormat(3, 1, 44100, 32);
+  engine->StartStream(&f);
+  float sample = 0.0f;
+  fake->changed = true;
+  fake->values[kParamMix] = 0.25f;  // an envelope moved
+  engine->ProcessFloat(&sample, 1);
+  EXPECT_EQ(engine->Derived().wetGain, 25 * 0.01) << "derived values follow the pulled value";
+  EXPECT_TRUE(fake->changed) << "the pull saw the change; the test is left for the editor";
+  engine->ProcessFloat(&sample, 1);
+  EXPECT_FALSE(fake->changed) << "no pulled change: the block consumes the test";
+  EXPECT_EQ(engine->RefreshFromAutomation(), S_OK);
+  EXPECT_THAT(fake->calls, IsEmpty());
+}
+
 TEST_F(WithAutomation, SaveUndoOncePerDragWhileACaptureIsOpen) {
   ApplyCreationValues();
   engine->SaveUndo(7);             // no capture open: saves (Wah 50)

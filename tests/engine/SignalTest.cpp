@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "ReferenceWah.h"
@@ -69,10 +70,10 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
     if (n > total - done) n = total - done;
     std::vector<Sample> samples(input.begin() + done * channels, input.begin() + (done + n) * channels);
     std::vector<double> expected(samples.begin(), samples.end());  // what the engine sees
-    if (sizeof(Sample) == 4)
-      engine.ProcessFloat(reinterpret_cast<float*>(samples.data()), n);
+    if constexpr (std::is_same_v<Sample, float>)
+      engine.ProcessFloat(samples.data(), n);
     else
-      engine.ProcessDouble(reinterpret_cast<double*>(samples.data()), n);
+      engine.ProcessDouble(samples.data(), n);
     model.Block(expected.data(), n);
     for (size_t i = 0; i < samples.size(); ++i) {
       const double diff = std::fabs(samples[i] - expected[i]);
@@ -150,18 +151,21 @@ TEST(WahCore, GainFrequencyAndQAtTheEndsAndTheMiddleOfTheSweep) {
 
 TEST(WahCore, AllpassTurnsAt320HzAndTheFirstSamplePassesTheResonator) {
   const int v[14] = {0, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
-  OneFrame run(v, 0.25);
   const double t = std::tan(1005.309648 / 44100);
   const double c = (t - 1) / (t + 1);
-  EXPECT_NEAR(run.engine.Derived().allpass, -0.9554, 5e-5);
-  EXPECT_NEAR(run.engine.Derived().allpass, c, 1e-15);
   // b0 = 1 at the start: the resonator's first output is the input plus the guard,
-  // and the all-pass, high-pass and smoother start from zero.
-  const double E = 0.25 + kEps;
-  EXPECT_EQ(run.engine.Dsp().channel[0].y1, E);
-  const double ap = (E * c + 0.0) + kEps;
-  const double s = ((E - ap) * 0.5) * 0.7;
-  EXPECT_NEAR(run.out, s, 1e-16);
+  // and the all-pass, high-pass and smoother start from zero. No sine enters the
+  // first frame, so the result is exact; a zero input shows the all-pass guard.
+  for (double x : {0.25, 0.0}) {
+    OneFrame run(v, x);
+    EXPECT_NEAR(run.engine.Derived().allpass, -0.9554, 5e-5);
+    EXPECT_EQ(run.engine.Derived().allpass, c);
+    const double E = x + kEps;
+    EXPECT_EQ(run.engine.Dsp().channel[0].y1, E);
+    const double ap = (E * c + 0.0) + kEps;
+    const double s = ((E - ap) * 0.5) * 0.7;
+    EXPECT_EQ(run.out, s) << x;
+  }
 }
 
 TEST(WahCore, SilenceDecaysWithoutDenormals) {
