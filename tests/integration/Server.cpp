@@ -83,12 +83,16 @@ std::string TempFile(const char* stem) {
 int RunProcess(const std::string& commandLine, const char* extraEnvironment) {
   std::vector<char> env;
   if (extraEnvironment) {
-    // The current environment plus one NAME=VALUE entry (which wins by coming first).
-    const char* block = GetEnvironmentStringsA();
+    // The current environment with NAME=VALUE put in place of any NAME it had.
+    const char* eq = std::strchr(extraEnvironment, '=');
+    const size_t nameLength = eq ? static_cast<size_t>(eq - extraEnvironment) + 1 : 0;
+    char* block = GetEnvironmentStringsA();
     env.insert(env.end(), extraEnvironment, extraEnvironment + std::strlen(extraEnvironment) + 1);
-    for (const char* p = block; *p; p += std::strlen(p) + 1) env.insert(env.end(), p, p + std::strlen(p) + 1);
+    for (const char* p = block; *p; p += std::strlen(p) + 1)
+      if (!nameLength || _strnicmp(p, extraEnvironment, nameLength) != 0)
+        env.insert(env.end(), p, p + std::strlen(p) + 1);
     env.push_back(0);
-    FreeEnvironmentStringsA(const_cast<char*>(block));
+    FreeEnvironmentStringsA(block);
   }
   std::vector<char> cmd(commandLine.begin(), commandLine.end());
   cmd.push_back(0);
