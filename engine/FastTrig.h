@@ -5,6 +5,8 @@
 #pragma once
 #include <emmintrin.h>
 
+#include "engine/ForceInline.h"
+
 namespace fast_trig {
 
 // pi/2 in three parts: 33 bits, the next 33 bits, and the 53 after them, so that
@@ -36,25 +38,23 @@ constexpr double kC16 = 1.0 / 20922789888000.0;
 // Out of line: lanes outside 0..pi (or NaN) take the library's values.
 void LibraryFallback(__m128d x, __m128d inRange, __m128d* s, __m128d* c);
 
-#define KV_TRIG_INLINE inline __attribute__((always_inline))
-
-KV_TRIG_INLINE __m128d Set(double v) { return _mm_set1_pd(v); }
+KV_ALWAYS_INLINE __m128d Set(double v) { return _mm_set1_pd(v); }
 
 // The polynomials in z by Estrin's scheme: pairs of terms first, then z^2 and z^4,
 // so the dependency chain is three multiply-adds deep instead of seven.
-KV_TRIG_INLINE __m128d Pair(double c0, double c1, __m128d z) {
+KV_ALWAYS_INLINE __m128d Pair(double c0, double c1, __m128d z) {
   return _mm_add_pd(Set(c0), _mm_mul_pd(Set(c1), z));
 }
 
 // z (S3 + S5 z + ... + S17 z^7): sin(x) / x - 1 for z = x^2.
-KV_TRIG_INLINE __m128d SinTail(__m128d z, __m128d z2, __m128d z4) {
+KV_ALWAYS_INLINE __m128d SinTail(__m128d z, __m128d z2, __m128d z4) {
   const __m128d low = _mm_add_pd(Pair(kS3, kS5, z), _mm_mul_pd(Pair(kS7, kS9, z), z2));
   const __m128d high = _mm_add_pd(Pair(kS11, kS13, z), _mm_mul_pd(Pair(kS15, kS17, z), z2));
   return _mm_mul_pd(z, _mm_add_pd(low, _mm_mul_pd(high, z4)));
 }
 
 // C4 + C6 z + ... + C16 z^6: (cos(x) - 1 + z/2) / z^2 for z = x^2.
-KV_TRIG_INLINE __m128d CosTail(__m128d z, __m128d z2, __m128d z4) {
+KV_ALWAYS_INLINE __m128d CosTail(__m128d z, __m128d z2, __m128d z4) {
   const __m128d low = _mm_add_pd(Pair(kC4, kC6, z), _mm_mul_pd(Pair(kC8, kC10, z), z2));
   const __m128d high = _mm_add_pd(Pair(kC12, kC14, z), _mm_mul_pd(Set(kC16), z2));
   return _mm_add_pd(low, _mm_mul_pd(high, z4));
@@ -64,7 +64,7 @@ KV_TRIG_INLINE __m128d CosTail(__m128d z, __m128d z2, __m128d z4) {
 // sin and cos of hi + lo, |hi| <= pi/4:
 //   sin = hi + (hi * tail + lo * (1 - z/2)),
 //   cos = 1 - z/2 + z^2 * tail - hi * lo, carrying the rounding error of 1 - z/2.
-KV_TRIG_INLINE void Kernels(__m128d hi, __m128d lo, __m128d* ks, __m128d* kc) {
+KV_ALWAYS_INLINE void Kernels(__m128d hi, __m128d lo, __m128d* ks, __m128d* kc) {
   const __m128d one = Set(1.0), half = Set(0.5);
   const __m128d z = _mm_mul_pd(hi, hi);
   const __m128d z2 = _mm_mul_pd(z, z);
@@ -78,7 +78,7 @@ KV_TRIG_INLINE void Kernels(__m128d hi, __m128d lo, __m128d* ks, __m128d* kc) {
 
 // The same with lo = 0, for arguments that need no reduction. Bit for bit what
 // Kernels gives for (x + 0, +0): every term of lo is then +0 and drops out.
-KV_TRIG_INLINE void KernelsUnreduced(__m128d hi, __m128d* ks, __m128d* kc) {
+KV_ALWAYS_INLINE void KernelsUnreduced(__m128d hi, __m128d* ks, __m128d* kc) {
   const __m128d one = Set(1.0), half = Set(0.5);
   const __m128d z = _mm_mul_pd(hi, hi);
   const __m128d z2 = _mm_mul_pd(z, z);
@@ -92,7 +92,7 @@ KV_TRIG_INLINE void KernelsUnreduced(__m128d hi, __m128d* ks, __m128d* kc) {
 }  // namespace fast_trig
 
 // s = sin(x), c = cos(x) lane by lane.
-KV_TRIG_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
+KV_ALWAYS_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
   using namespace fast_trig;
   const __m128d zero = _mm_setzero_pd();
   // Up to pi/4 (every centre frequency up to an eighth of the rate) no reduction.
@@ -133,7 +133,7 @@ KV_TRIG_INLINE void SinCosPair(__m128d x, __m128d* s, __m128d* c) {
 }
 
 // One argument.
-KV_TRIG_INLINE void SinCos(double x, double* s, double* c) {
+KV_ALWAYS_INLINE void SinCos(double x, double* s, double* c) {
   __m128d vs, vc;
   SinCosPair(_mm_set1_pd(x), &vs, &vc);
   *s = _mm_cvtsd_f64(vs);

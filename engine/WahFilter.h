@@ -5,18 +5,15 @@
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
-#include "IQvPlugInProp.h"
 #include <emmintrin.h>
 
+#include "IQvPlugInProp.h"
 #include "engine/FastTrig.h"
+#include "engine/ForceInline.h"
 
 // Added to every input sample and every all-pass output so the recursive state never
 // sinks into denormal values: the float constant 1e-30 widened to double.
 constexpr double kDenormalGuard = static_cast<double>(1e-30f);
-
-// The per-frame helpers must inline into the frame loop: a call there costs more
-// than the arithmetic.
-#define KV_ALWAYS_INLINE inline __attribute__((always_inline))
 
 // Rate the engine computes with when no format is set or the format says 0 Hz.
 constexpr double kFallbackRate = 44100.0;
@@ -63,6 +60,7 @@ void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channe
 // -(0.45 + 0.93) summed in double: the two zeros' sum, one ulp beyond the double
 // nearest -1.38. Used as one constant.
 constexpr double kZeroSum = -(0.45 + 0.93);
+static_assert(kZeroSum == -1.3800000000000001, "the zeros' sum as summed in double");
 
 // The per-block terms of the coefficient step, each in both lanes.
 struct CoefficientSetup {
@@ -84,8 +82,16 @@ inline void MakeCoefficientSetup(const DerivedValues& d, double rate, Coefficien
   k->rate = _mm_set1_pd(rate);
 }
 
-// Coefficients of two frames at once; each lane follows the scalar formulas below
-// operation for operation, so the result does not depend on the pairing.
+// The coefficient step for shaped position L at rate r, in this order of operations:
+//   S     = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
+//   w0    = (fL + (fH - fL) L) 6.2831853 / r
+//   alpha = sin(w0) / ((qL + (qH - qL) L) 2)
+//   inv   = 1 / (1 + alpha)
+//   b0 = (alpha S) inv,  b1 = ((alpha kZeroSum) S) inv,  b2 = (((alpha 0.45) 0.93) S) inv
+//   a1 = 2 cos(w0) inv,  a2 = -(1 - alpha) inv
+// (gH - gL), (fH - fL) and (qH - qL) are the same every frame and come from the
+// setup. Two frames go at once, one per lane, each lane operation for operation the
+// formulas above, so no result depends on the pairing.
 struct CoefficientPair {
   __m128d b0, b1, b2, a1, a2;
 };
@@ -115,13 +121,7 @@ KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, 
   c->a2 = _mm_mul_pd(_mm_xor_pd(_mm_sub_pd(one, alpha), _mm_set1_pd(-0.0)), inv);
 }
 
-// Coefficients for one shaped position L at rate r, in this order of operations:
-//   S     = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
-//   w0    = (fL + (fH - fL) L) 6.2831853 / r
-//   alpha = sin(w0) / ((qL + (qH - qL) L) 2)
-//   inv   = 1 / (1 + alpha)
-//   b0 = (alpha S) inv,  b1 = ((alpha kZeroSum) S) inv,  b2 = (((alpha 0.45) 0.93) S) inv
-//   a1 = 2 cos(w0) inv,  a2 = -(1 - alpha) inv
+// Coefficients for one shaped position L at rate r (the formulas above).
 inline void CoefficientStep(const DerivedValues& d, double rate, double L, WahCoefficients* c) {
   CoefficientSetup k;
   MakeCoefficientSetup(d, rate, &k);
@@ -136,8 +136,8 @@ inline void CoefficientStep(const DerivedValues& d, double rate, double L, WahCo
 
 // One input sample x of one channel; returns the wet value and stores the dry value
 // (x + guard) in *dry.
-KV_ALWAYS_INLINE double ChannelStep(const WahCoefficients& c, double allpass, WahChannel* st, double x,
-                          double* dry) {
+KV_ALWAYS_INLINE double ChannelStep(const WahCoefficients& c, double allpass, WahChannel* st,
+                                    double x, double* dry) {
   const double E = x + kDenormalGuard;
   const double y = c.b0 * E + c.b1 * st->x1 + c.b2 * st->x2 + c.a1 * st->y1 + c.a2 * st->y2;
   st->x2 = st->x1;
