@@ -3,7 +3,9 @@
 #include <evcode.h>
 #include <vfwmsgs.h>
 #include <cstring>
+#include <new>
 #include "kit/BaseFilter.h"
+#include "tools/render/SampleAllocator.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ WavSourcePin::WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
 
 WavSourcePin::~WavSourcePin() {
   if (m_thread.joinable()) {
+    m_stopping = true;
     SetEvent(m_stopEvent);
     m_thread.join();
   }
@@ -71,11 +74,32 @@ HRESULT WavSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPE
   return got.cbBuffer >= bytes && got.cBuffers >= 1 ? S_OK : E_FAIL;
 }
 
+HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** allocator) {
+  if (*allocator) {
+    (*allocator)->Release();
+    *allocator = nullptr;
+  }
+  ALLOCATOR_PROPERTIES request = {};
+  if (FAILED(peer->GetAllocatorRequirements(&request))) request = ALLOCATOR_PROPERTIES{};
+  SampleAllocator* own = new (std::nothrow) SampleAllocator();
+  if (!own) return E_OUTOFMEMORY;
+  own->AddRef();
+  HRESULT hr = DecideBufferSize(own, &request);
+  if (SUCCEEDED(hr)) hr = peer->NotifyAllocator(own, FALSE);
+  if (SUCCEEDED(hr)) {
+    *allocator = own;
+    return S_OK;
+  }
+  own->Release();
+  return CBaseOutputPin::DecideAllocator(peer, allocator);
+}
+
 HRESULT WavSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
   ResetEvent(m_runEvent);
   ResetEvent(m_stopEvent);
+  m_stopping = false;
   try {
     m_thread = std::thread(&WavSourcePin::Stream, this);
   } catch (...) {
@@ -86,6 +110,7 @@ HRESULT WavSourcePin::Active() {
 }
 
 HRESULT WavSourcePin::Inactive() {
+  m_stopping = true;
   SetEvent(m_stopEvent);
   HRESULT hr = CBaseOutputPin::Inactive();   // the decommit wakes a thread waiting for a buffer
   if (m_thread.joinable()) m_thread.join();
@@ -105,7 +130,7 @@ REFERENCE_TIME WavSourcePin::TimeOf(uint64_t frame) const {
 HRESULT WavSourcePin::DeliverOne(uint64_t position, uint32_t count) {
   IMediaSample* sample = nullptr;
   HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-  if (FAILED(hr)) return WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0 ? S_FALSE : hr;
+  if (FAILED(hr)) return m_stopping ? S_FALSE : hr;
   const long bytes = static_cast<long>(count) * BlockAlign(m_format);
   BYTE* buffer = nullptr;
   hr = sample->GetPointer(&buffer);
@@ -129,7 +154,7 @@ void WavSourcePin::Stream() {
   const HANDLE wake[2] = {m_stopEvent, m_runEvent};
   if (WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
   for (uint64_t pos = 0; pos < m_frames;) {
-    if (WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0) return;
+    if (m_stopping) return;
     const uint64_t left = m_frames - pos;
     const uint32_t count = left < m_framesPerSample ? static_cast<uint32_t>(left) : m_framesPerSample;
     const HRESULT hr = DeliverOne(pos, count);

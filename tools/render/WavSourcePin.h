@@ -3,6 +3,7 @@
 // its frames; the stream ends with EndOfStream.
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include "kit/OutputPin.h"
@@ -17,6 +18,8 @@ public:
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  // Always the in-process SampleAllocator (the effect passes it on to the writer).
+  HRESULT DecideAllocator(IMemInputPin* peer, IMemAllocator** allocator) override;
   HRESULT Active() override;
   HRESULT Inactive() override;
   HRESULT Run(REFERENCE_TIME start) override;
@@ -33,5 +36,6 @@ private:
   uint32_t m_framesPerSample;
   HANDLE m_runEvent = nullptr;    // set when the graph runs: streaming starts then
   HANDLE m_stopEvent = nullptr;   // set when the filter stops
+  std::atomic<bool> m_stopping{false};   // the same, read once per sample without a system call
   std::thread m_thread;
 };

@@ -1,0 +1,45 @@
+// An allocator of media samples that synchronises within the process only. The
+// system's memory allocator waits on and releases a semaphore for every sample,
+// two round trips to the Wine server that cost more than the effect's work on a
+// sample; this one takes a slim lock and waits only when every buffer is out.
+#pragma once
+#include <windows.h>
+#include <strmif.h>
+#include <vector>
+
+class AudioSample;
+
+class SampleAllocator final : public IMemAllocator {
+public:
+  SampleAllocator();
+  SampleAllocator(const SampleAllocator&) = delete;
+  SampleAllocator& operator=(const SampleAllocator&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+  HRESULT STDMETHODCALLTYPE GetProperties(ALLOCATOR_PROPERTIES* props) override;
+  HRESULT STDMETHODCALLTYPE Commit() override;
+  HRESULT STDMETHODCALLTYPE Decommit() override;
+  HRESULT STDMETHODCALLTYPE GetBuffer(IMediaSample** sample, REFERENCE_TIME* start,
+                                      REFERENCE_TIME* end, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE ReleaseBuffer(IMediaSample* sample) override;
+
+  // A sample whose count reached zero comes home.
+  void ReturnSample(AudioSample* sample);
+
+private:
+  ~SampleAllocator();
+  void FreeBuffers();
+
+  volatile LONG m_refs = 0;
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE m_returned = CONDITION_VARIABLE_INIT;
+  ALLOCATOR_PROPERTIES m_props = {};
+  bool m_committed = false;
+  std::vector<AudioSample*> m_samples;   // all of them, owned
+  std::vector<AudioSample*> m_free;
+  BYTE* m_memory = nullptr;
+};
