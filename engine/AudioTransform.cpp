@@ -45,6 +45,7 @@ CAudioTransform::~CAudioTransform() {
   if (m_automation != nullptr) {
     IAutomation* automation = m_automation;
     m_automation = nullptr;
+    automation->DetachOwner();
     automation->Params()->Release();
   }
 }

@@ -22,6 +22,10 @@ public:
   virtual HRESULT UpdateToPosition(LONGLONG framePosition) = 0;
   virtual void SetSampleRate(LONG samplesPerSec) = 0;
 
+  // The engine is going away: the object may outlive it while the host holds
+  // references, and must not route QueryInterface to it any more.
+  virtual void DetachOwner() {}
+
 protected:
   ~IAutomation() = default;
 };

@@ -59,7 +59,12 @@ STDMETHODIMP CMediaParams::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
   }
   // The owner routes the four automation faces back here, and answers every other one.
-  return m_owner->QueryInterface(riid, ppv);
+  IUnknown* owner = m_owner;
+  if (owner == nullptr) {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  return owner->QueryInterface(riid, ppv);
 }
 
 STDMETHODIMP_(ULONG) CMediaParams::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }

@@ -56,6 +56,7 @@ public:
   float CurrentValue(int index) override;
   HRESULT UpdateToPosition(LONGLONG framePosition) override;
   void SetSampleRate(LONG samplesPerSec) override { m_sampleRate = samplesPerSec; }
+  void DetachOwner() override { m_owner = nullptr; }
 
   LONG SampleRate() const { return m_sampleRate; }
   CParamEnvelope& Envelope(DWORD index) { return m_envelopes[index]; }
@@ -66,7 +67,7 @@ private:
   void SetCapturing(const DWORD* indexes, DWORD count, BOOL capturing);
   IMediaParamsUICallback* HostCallback() const { return m_hostCallback; }
 
-  IUnknown* m_owner;                              // no reference held
+  IUnknown* volatile m_owner;                     // no reference held; null once the engine is gone
   IMediaParamsUICallback* volatile m_hostCallback = nullptr;  // one reference held
   volatile LONG m_refCount = 0;
   CParamEnvelope* m_envelopes = nullptr;          // kParamCount, owned

@@ -116,6 +116,13 @@ TEST(EngineAutomationLifetime, FilterReleasesTheObjectAndHostReferencesKeepIt) {
   EXPECT_EQ(2, host.refs);  // the object outlives the filter while the host holds it
   MP_DATA v = 0.0f;
   EXPECT_EQ(S_OK, kept->GetParam(1, &v));
+  // With the filter gone, only the object's own identity is left to hand out.
+  void* face = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_NOINTERFACE, kept->QueryInterface(IID_IQvPlugInProp, &face));
+  EXPECT_EQ(nullptr, face);
+  IUnknown* self = nullptr;
+  ASSERT_EQ(S_OK, kept->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&self)));
+  self->Release();
   EXPECT_EQ(0u, kept->Release());
   EXPECT_EQ(1, host.refs);
 }
