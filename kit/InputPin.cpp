@@ -16,6 +16,12 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::NonDelegatingQueryInterface(REFIID riid
   return CBasePin::NonDelegatingQueryInterface(riid, ppv);
 }
 
+HRESULT STDMETHODCALLTYPE CBaseInputPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) {
+  (void)receivePin;
+  (void)mt;
+  return E_UNEXPECTED;
+}
+
 HRESULT CBaseInputPin::CheckConnect(IPin* peer) { return CBasePin::CheckConnect(peer); }
 
 HRESULT CBaseInputPin::BreakConnect() {

@@ -26,6 +26,11 @@ public:
   ~CBaseOutputPin() override;
 
   // IPin calls that belong to input pins.
+  HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mt) override {
+    (void)connector;
+    (void)mt;
+    return E_UNEXPECTED;
+  }
   HRESULT STDMETHODCALLTYPE EndOfStream() override { return E_UNEXPECTED; }
   HRESULT STDMETHODCALLTYPE BeginFlush() override { return E_UNEXPECTED; }
   HRESULT STDMETHODCALLTYPE EndFlush() override { return E_UNEXPECTED; }

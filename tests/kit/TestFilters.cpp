@@ -97,6 +97,11 @@ HRESULT STDMETHODCALLTYPE CTestSinkPin::Receive(IMediaSample* sample) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE CTestSinkPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
+  if (ownAllocatorOnly && allocator != m_allocator) return E_FAIL;
+  return CBaseInputPin::NotifyAllocator(allocator, readOnly);
+}
+
 HRESULT STDMETHODCALLTYPE CTestSinkPin::EndOfStream() {
   HRESULT hr = CBaseInputPin::EndOfStream();
   if (hr == S_OK) ++endOfStreams;

@@ -56,6 +56,9 @@ public:
   HRESULT STDMETHODCALLTYPE EndFlush() override;
   HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
+  // With ownAllocatorOnly, any allocator but the one GetAllocator made is refused.
+  HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
+  bool ownAllocatorOnly = false;
 
   CMediaType accepted;                 // empty: any type
   std::vector<BYTE> data;              // every byte received, in order
