@@ -20,10 +20,10 @@ const Server& TheServer() {
     Server s;
     s.module = LoadLibraryA(ServerPath().c_str());
     if (s.module) {
-      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(GetProcAddress(s.module, "DllGetClassObject"));
-      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllCanUnloadNow"));
-      s.registerServer = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllRegisterServer"));
-      s.unregisterServer = reinterpret_cast<Server::PlainFn>(GetProcAddress(s.module, "DllUnregisterServer"));
+      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllGetClassObject")));
+      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllCanUnloadNow")));
+      s.registerServer = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllRegisterServer")));
+      s.unregisterServer = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllUnregisterServer")));
     }
     return s;
   }();

@@ -82,9 +82,13 @@ protected:
   }
   void ConnectAll(bool outputFirst = false) {
     // An unconnected in-place output proposes nothing, so it needs the full type first.
-    if (outputFirst) ASSERT_HR(S_OK, output->Connect(sink->Pin(), &source->Pin()->offered));
+    if (outputFirst) {
+      ASSERT_HR(S_OK, output->Connect(sink->Pin(), &source->Pin()->offered));
+    }
     ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
-    if (!outputFirst) ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
+    if (!outputFirst) {
+      ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
+    }
   }
   void PauseAll() {
     ASSERT_HR(S_OK, sink->Pause());
@@ -459,10 +463,14 @@ TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
     factory->LockServer(TRUE);
     factory->Release();
     EXPECT_EQ(base, KitLiveObjectCount());   // the failed object was deleted
-    if (base == 0) EXPECT_HR(S_FALSE, KitCanUnloadNow());
+    if (base == 0) {
+      EXPECT_HR(S_FALSE, KitCanUnloadNow());
+    }
     KitLockServer(FALSE);
   }
-  if (base == 0) EXPECT_HR(S_OK, KitCanUnloadNow());
+  if (base == 0) {
+    EXPECT_HR(S_OK, KitCanUnloadNow());
+  }
 }
 
 TEST(KitMediaTypeTest, CopiesOwnTheirFormatAndPartialTypesMatch) {
