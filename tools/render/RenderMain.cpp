@@ -54,6 +54,8 @@ bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fe
     return false;
   }
   for (const std::string& w : input->warnings) Warn(Utf8(options.input) + ": " + w);
+  if (options.systemSource && options.hasFrames)
+    Warn("--frames has no effect with --source system: the WAVE Parser sizes its media samples");
   *fed = input->format;
   if (options.hasFormat) fed->sample = options.format;
   if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {

@@ -175,6 +175,7 @@ bool ParseFrames(const std::string& text, RenderOptions* out, std::string* error
     return false;
   }
   out->frames = static_cast<uint32_t>(v);
+  out->hasFrames = true;
   return true;
 }
 

@@ -27,6 +27,7 @@ struct RenderOptions {
   bool hasFormat = false;
   SampleFormat format = SampleFormat::Float32;
   uint32_t frames = 1024;
+  bool hasFrames = false;
   bool bypass = false;
   bool quiet = false;
   bool systemSource = false;
