@@ -1,6 +1,6 @@
 // --preset with a preset file: the tool finds "kvWahwahDX.ini" through the registry
 // value PluginPath, as the editor's preset menu does. It changes a registry key that
-// registration tests also touch, so CTest runs it alone.
+// other tests use, so CTest holds the registry lock while it runs.
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
