@@ -84,48 +84,86 @@ bool ApplyStreamSettings(const RenderOptions& options, EffectControl* effect, st
   return !options.bypass || effect->SetBypass(true, error);
 }
 
+// The samples the tool's own source delivers, in the format fed to the effect.
+bool ConvertInput(const RenderOptions& options, WavInput* input, const AudioFormat& fed,
+                  std::vector<unsigned char>* samples, std::string* error) {
+  if (options.systemSource) return true;   // the system's File Source reads the file itself
+  if (!ConvertSamples(input->data.data(), input->frames * input->format.channels,
+                      input->format.sample, fed.sample, samples)) {
+    *error = "not enough memory to convert the input";
+    return false;
+  }
+  std::vector<unsigned char>().swap(input->data);
+  return true;
+}
+
+bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
+                      const std::vector<unsigned char>& samples, uint64_t frames, SinkState* sink,
+                      ComPtr<IBaseFilter>* source, ComPtr<IBaseFilter>* writer, std::string* error) {
+  HRESULT hr = options.systemSource ? S_OK
+               : CreateWavSourceFilter(fed, samples.data(), frames, options.frames,
+                                       source->GetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateWavWriterFilter(sink, writer->GetAddressOf());
+  if (SUCCEEDED(hr)) return true;
+  *error = "cannot create the WAV source and writer filters: " + HResultText(hr);
+  return false;
+}
+
+// Connects the graph, then the settings that need a connected effect, the settings
+// record, and the output file.
+bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* effect,
+                IBaseFilter* writer, EffectControl* control, RenderGraph* graph,
+                RenderSummary* summary, WavWriter* file, const AudioFormat& fed, std::string* error) {
+  return graph->Create(error) &&
+         (options.systemSource ? graph->AddSystemSource(options.input, error)
+                               : graph->AddSource(source, error)) &&
+         graph->Connect(effect, writer, error) && ApplyStreamSettings(options, control, error) &&
+         control->ReadValues(&summary->params, error) &&
+         (options.settingsOut.empty() || control->SaveSettings(options.settingsOut, error)) &&
+         file->Create(options.output, fed, error);
+}
+
+void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
+                 RenderSummary* summary) {
+  summary->input = Utf8(options.input);
+  summary->output = Utf8(options.output);
+  summary->format = fed;
+  summary->framesPerSample = options.systemSource ? 0 : options.frames;
+  summary->systemSource = options.systemSource;
+  summary->bypass = options.bypass;
+  summary->frames = sink.frames.load();
+  for (int c = 0; c < fed.channels; ++c) {
+    summary->peak[c] = sink.meter.Peak(c);
+    summary->clips[c] = sink.meter.Clips(c);
+  }
+}
+
 int Render(const RenderOptions& options) {
-  if (SamePath(options.input, options.output))
-    return Fail("the output must not be the input file");
+  if (SamePath(options.input, options.output)) return Fail("the output must not be the input file");
   WavInput input;
   AudioFormat fed;
-  std::string error;
-  if (!PrepareInput(options, &input, &fed, &error)) return Fail(error);
-
   std::vector<unsigned char> samples;
-  if (!options.systemSource) {
-    if (!ConvertSamples(input.data.data(), input.frames * input.format.channels,
-                        input.format.sample, fed.sample, &samples))
-      return Fail("not enough memory to convert the input");
-    std::vector<unsigned char>().swap(input.data);
-  }
+  std::string error;
+  if (!PrepareInput(options, &input, &fed, &error) ||
+      !ConvertInput(options, &input, fed, &samples, &error))
+    return Fail(error);
 
   ComPtr<IBaseFilter> effect;
   RenderSummary summary;
-  if (FAILED(CreateEffect(effect.GetAddressOf(), &summary.effectOrigin, &error))) return Fail(error);
   EffectControl control;
-  if (!control.Attach(effect.Get(), &error) || !ApplySettings(options, &control, &error))
+  if (FAILED(CreateEffect(effect.GetAddressOf(), &summary.effectOrigin, &error)) ||
+      !control.Attach(effect.Get(), &error) || !ApplySettings(options, &control, &error))
     return Fail(error);
 
+  // Declared in this order so the graph goes first and the file last.
   WavWriter file;
   SinkState sink(&file, fed);
   ComPtr<IBaseFilter> source, writer;
-  HRESULT hr = options.systemSource ? S_OK
-               : CreateWavSourceFilter(fed, samples.data(), input.frames, options.frames,
-                                       source.GetAddressOf());
-  if (SUCCEEDED(hr)) hr = CreateWavWriterFilter(&sink, writer.GetAddressOf());
-  if (FAILED(hr)) return Fail("cannot create the WAV source and writer filters: " + HResultText(hr));
-
   RenderGraph graph;
-  const bool built = graph.Create(&error) &&
-                     (options.systemSource ? graph.AddSystemSource(options.input, &error)
-                                           : graph.AddSource(source.Get(), &error)) &&
-                     graph.Connect(effect.Get(), writer.Get(), &error) &&
-                     ApplyStreamSettings(options, &control, &error) &&
-                     control.ReadValues(&summary.params, &error) &&
-                     (options.settingsOut.empty() || control.SaveSettings(options.settingsOut, &error)) &&
-                     file.Create(options.output, fed, &error);
-  if (!built) return Fail(error);
+  if (!CreateEndFilters(options, fed, samples, input.frames, &sink, &source, &writer, &error) ||
+      !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
+                  &file, fed, &error))
+    return Fail(error);
 
   ProgressDisplay progress(!options.quiet, input.frames, fed.samplesPerSec);
   const bool ran = graph.Run(&sink, &progress, &summary.wallSeconds, &error);
@@ -136,18 +174,7 @@ int Render(const RenderOptions& options) {
     return Fail("only " + std::to_string(sink.frames.load()) + " of " +
                 std::to_string(input.frames) + " frames reached the writer");
   if (!file.Commit(&error)) return Fail(error);
-
-  summary.input = Utf8(options.input);
-  summary.output = Utf8(options.output);
-  summary.format = fed;
-  summary.framesPerSample = options.systemSource ? 0 : options.frames;
-  summary.systemSource = options.systemSource;
-  summary.bypass = options.bypass;
-  summary.frames = sink.frames.load();
-  for (int c = 0; c < fed.channels; ++c) {
-    summary.peak[c] = sink.meter.Peak(c);
-    summary.clips[c] = sink.meter.Clips(c);
-  }
+  FillSummary(options, fed, sink, &summary);
   if (!options.quiet) PrintSummary(summary, stdout);
   return kExitOk;
 }
