@@ -45,14 +45,24 @@ std::vector<unsigned char> WavBytes(const TestWav& w) {
   Put(b, 0, 4);
   PutTag(b, "WAVE");
   PutTag(b, "fmt ");
-  Put(b, isFloat ? 18 : 16, 4);
-  Put(b, w.tag, 2);
+  Put(b, w.extensible ? 40 : isFloat ? 18 : 16, 4);
+  Put(b, w.extensible ? 0xFFFE : w.tag, 2);
   Put(b, w.channels, 2);
   Put(b, w.rate, 4);
   Put(b, w.rate * w.blockAlign, 4);
   Put(b, w.blockAlign, 2);
   Put(b, w.bits, 2);
-  if (isFloat) Put(b, 0, 2);
+  if (w.extensible) {
+    // cbSize, valid bits, channel mask, then the subformat GUID {0000tttt-0000-0010-8000-00AA00389B71}.
+    static const unsigned char tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    Put(b, 22, 2);
+    Put(b, w.bits, 2);
+    Put(b, w.channels == 2 ? 3 : 4, 4);
+    Put(b, w.tag, 2);
+    b.insert(b.end(), tail, tail + 14);
+  } else if (isFloat) {
+    Put(b, 0, 2);
+  }
   PutTag(b, "data");
   Put(b, static_cast<uint32_t>(w.data.size()), 4);
   b.insert(b.end(), w.data.begin(), w.data.end());

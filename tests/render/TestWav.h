@@ -12,12 +12,13 @@ struct TestWav {
   uint32_t rate = 44100;
   uint16_t blockAlign = 4;
   uint16_t bits = 32;
+  bool extensible = false;   // WAVE_FORMAT_EXTENSIBLE with tag as its subformat
   std::vector<unsigned char> data;
 };
 
 // Interleaved samples in -1..1 (16-bit: rounded to s / 32767).
 TestWav MakeWav(Kind kind, int channels, const std::vector<double>& samples);
-// RIFF, a 16-byte fmt chunk (18 for float), data.
+// RIFF, a 16-byte fmt chunk (18 for float, 40 when extensible), data.
 std::vector<unsigned char> WavBytes(const TestWav& wav);
 
 struct DecodedWav {

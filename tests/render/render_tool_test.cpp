@@ -46,18 +46,20 @@ TEST_F(RenderTool, MixZeroGivesInputPlusGuard) {
     int channels;
     const wchar_t* format;   // --format, or null for the input's
     RefFormat stream;
+    bool extensible;
   };
   const Case cases[] = {
-      {Kind::Float32, 1, nullptr, RefFormat::Float32}, {Kind::Float32, 2, nullptr, RefFormat::Float32},
-      {Kind::Float64, 1, nullptr, RefFormat::Float64}, {Kind::Float64, 2, nullptr, RefFormat::Float64},
-      {Kind::Pcm16, 2, L"float64", RefFormat::Float64},
+      {Kind::Float32, 1, nullptr, RefFormat::Float32, false}, {Kind::Float32, 2, nullptr, RefFormat::Float32, true},
+      {Kind::Float64, 1, nullptr, RefFormat::Float64, true},  {Kind::Float64, 2, nullptr, RefFormat::Float64, false},
+      {Kind::Pcm16, 2, L"float64", RefFormat::Float64, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "channels " << c.channels << " format " << static_cast<int>(c.stream));
     std::vector<double> signal = TestSignal(c.channels, 3000, 0.8);
     signal[0] = 0.0;   // a silent sample becomes exactly the guard value in float streams
-    const TestWav wav = MakeWav(c.in, c.channels, signal);
+    TestWav wav = MakeWav(c.in, c.channels, signal);
     const std::vector<double> in = DecodeWav(WavBytes(wav)).samples;
+    wav.extensible = c.extensible;   // read as its subformat; written back as a plain format
     std::vector<std::wstring> opts = {L"--set", L"Mix=0", L"--frames", L"333"};
     if (c.format) opts.insert(opts.end(), {L"--format", c.format});
     const ToolResult r = Render(opts, Input(wav), dir.Path(L"out.wav"));
