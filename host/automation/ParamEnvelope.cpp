@@ -128,7 +128,7 @@ void CParamEnvelope::SortAndDropDuplicates() {
 
 // Drops the segments before the one in force at time, except the one just before it.
 void CParamEnvelope::PruneBefore(REFERENCE_TIME time) {
-  const int k = FindSegment(time);
+  const int k = FindSegmentLocked(time);
   if (k < 2) return;
   const DWORD dropped = static_cast<DWORD>(k - 1);
   std::memmove(m_segments, m_segments + dropped, (m_count - dropped) * sizeof(MP_ENVELOPE_SEGMENT));
@@ -166,6 +166,10 @@ HRESULT CParamEnvelope::FlushSegments(REFERENCE_TIME start, REFERENCE_TIME end) 
 
 int CParamEnvelope::FindSegment(REFERENCE_TIME time) {
   CAutoLock lock(this);
+  return FindSegmentLocked(time);
+}
+
+int CParamEnvelope::FindSegmentLocked(REFERENCE_TIME time) const {
   if (m_count == 0) return -1;
   if (time >= m_segments[m_count - 1].rtStart) return static_cast<int>(m_count - 1);
   // The first segment starting after time; the one before it is in force.
@@ -207,7 +211,7 @@ void CParamEnvelope::EvaluateOutside(int k, REFERENCE_TIME time) {
 HRESULT CParamEnvelope::UpdateValue(REFERENCE_TIME time) {
   CAutoLock lock(this);
   if (m_count == 0) return S_FALSE;
-  const int k = FindSegment(time);
+  const int k = FindSegmentLocked(time);
   if (k >= 0 && time <= m_segments[k].rtEnd) {
     m_staticFlag.store(FALSE, std::memory_order_relaxed);  // the envelope takes over
     EvaluateInside(m_segments[k], time);

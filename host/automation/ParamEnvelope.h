@@ -53,6 +53,9 @@ private:
                      REFERENCE_TIME* minStart);
   void SortAndDropDuplicates();
   void PruneBefore(REFERENCE_TIME time);
+  // FindSegment for callers that already hold the envelope lock: entering it again
+  // would cost as much as the search on the streaming path.
+  int FindSegmentLocked(REFERENCE_TIME time) const;
   void EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time);
   void EvaluateOutside(int k, REFERENCE_TIME time);
 
