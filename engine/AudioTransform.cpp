@@ -19,6 +19,7 @@ CAudioTransform::CAudioTransform(HRESULT* phr, CreateAutomationFn createAutomati
       m_derivedValid(FALSE),
       m_dsp{},
       m_derived{},
+      m_derivedMemo{},
       m_sweepDisplay(0.0),
       m_inputLevel(0.0),
       m_clipLive{0, 0},

@@ -96,7 +96,8 @@ public:
   // out (may be null) and returns whether any value had changed since the last pull.
   BOOL PullAutomation(ParamBlock* out);
 
-  // Recomputes every derived value from the live block and the format. S_OK.
+  // Recomputes every derived value from the live block and the format. S_OK. Safe
+  // from any thread (the editor's refresh calls it while a stream runs).
   HRESULT UpdateCoefficients();
 
   // Sets one parameter by index (0..13) as Set<Label> does; E_INVALIDARG for a bad index.
@@ -130,6 +131,9 @@ private:
   template <typename Sample>
   HRESULT ProcessBlock(Sample* samples, DWORD frames);
   bool PrepareBlock(BlockSetup* setup);
+  // UpdateCoefficients on the streaming thread, which alone uses the memo of costly
+  // derived values: a value is recomputed only when its inputs changed.
+  void UpdateCoefficientsOnStream();
   void FinishBlock(DWORD frames, const BlockMeters& meters);
 
   CCritSec m_lock;  // re-entrant: SetAllParams calls the setters while holding it
@@ -148,6 +152,7 @@ private:
   BOOL m_derivedValid;
   DspState m_dsp;
   DerivedValues m_derived;
+  DerivedMemo m_derivedMemo;  // streaming thread only
   volatile double m_sweepDisplay;
   volatile double m_inputLevel;
   volatile LONG m_clipLive[2];

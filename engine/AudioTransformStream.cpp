@@ -10,6 +10,11 @@ HRESULT CAudioTransform::UpdateCoefficients() {
   return S_OK;
 }
 
+void CAudioTransform::UpdateCoefficientsOnStream() {
+  ComputeDerivedValues(m_live, m_format, &m_derived, &m_derivedMemo);
+  m_derivedValid = TRUE;
+}
+
 BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
   // Envelope values are read outside the engine lock: the envelopes take their own
   // locks, and the streaming path never holds both kinds at once.
@@ -45,7 +50,9 @@ HRESULT CAudioTransform::StartStream(const WAVEFORMATEX* format) {
   m_peak[1] = 0.0;
   ResetWahFilter(&m_dsp.coefficients, &m_dsp.channel[0], &m_dsp.channel[1]);
   PullAutomation(nullptr);
-  return UpdateCoefficients();
+  m_derivedMemo = DerivedMemo{};  // a new stream computes everything afresh
+  UpdateCoefficientsOnStream();
+  return S_OK;
 }
 
 void CAudioTransform::StopStream() {
@@ -63,7 +70,7 @@ bool CAudioTransform::PrepareBlock(BlockSetup* setup) {
   const BOOL changed = PullAutomation(nullptr);
   if (changed || (m_automation != nullptr && m_automation->TestAndClearChanged() == S_OK) ||
       !m_derivedValid) {
-    UpdateCoefficients();
+    UpdateCoefficientsOnStream();
   }
   const WAVEFORMATEX* format = m_format;
   setup->derived = &m_derived;

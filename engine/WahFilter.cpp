@@ -6,8 +6,28 @@
 
 namespace {
 
-// Tenths of a dB to linear amplitude.
-double DbTenths(int t) { return std::pow(10.0, t / 200.0); }
+double PowDbTenths(int t) { return std::pow(10.0, t / 200.0); }
+
+// 10^(t / 200) for every t the dB parameters can hold (LowGain, HighGain, Threshold,
+// Output: -600..360), made with the very pow call it replaces. Automation moves the
+// gains often, and each pow costs about as much as seven frames of the signal path.
+class DbTable {
+public:
+  static constexpr int kMin = -600;
+  static constexpr int kMax = 360;
+  DbTable() {
+    for (int t = kMin; t <= kMax; ++t) m_value[t - kMin] = PowDbTenths(t);
+  }
+  double operator[](int t) const { return m_value[t - kMin]; }
+
+private:
+  double m_value[kMax - kMin + 1];
+};
+
+const DbTable& Db() {
+  static const DbTable table;  // built once, on first use, then only read
+  return table;
+}
 
 // Per-sample factor that decays to a tenth in ms milliseconds at fs samples/s; 0.0
 // without a format.
@@ -16,9 +36,36 @@ double DecayFactor(int ms, double fs) {
   return std::pow(0.1, 1.0 / (ms * fs / 1000.0));
 }
 
+double AllpassCoefficient(double r) {
+  const double t = std::tan(1005.309648 / r);
+  return (t - 1.0) / (t + 1.0);
+}
+
+double Decay(DerivedMemo::Decay* memo, int ms, double fs) {
+  if (memo == nullptr) return DecayFactor(ms, fs);
+  if (!memo->valid || memo->ms != ms || memo->fs != fs) *memo = DerivedMemo::Decay{true, ms, fs, DecayFactor(ms, fs)};
+  return memo->value;
+}
+
+double Allpass(DerivedMemo* memo, double r) {
+  if (memo == nullptr) return AllpassCoefficient(r);
+  if (!memo->allpassValid || memo->allpassRate != r) {
+    memo->allpass = AllpassCoefficient(r);
+    memo->allpassRate = r;
+    memo->allpassValid = true;
+  }
+  return memo->allpass;
+}
+
 // The live block is clamped by every setter; clamping again here keeps the derived
 // values finite even for a block that was never set (all zero after creation).
 int Live(const ParamBlock& live, int index) { return ClampParam(index, live.v[index]); }
+
+// Tenths of a dB to linear amplitude.
+double DbTenths(int t) {
+  if (t < DbTable::kMin || t > DbTable::kMax) return PowDbTenths(t);
+  return Db()[t];
+}
 
 }  // namespace
 
@@ -29,7 +76,8 @@ double StreamRate(const WAVEFORMATEX* format) {
   return static_cast<double>(format->nSamplesPerSec);
 }
 
-void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d) {
+void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
+                          DerivedMemo* memo) {
   const double r = StreamRate(format);
   const double fs = format != nullptr ? r : 0.0;
   d->rate = r;
@@ -39,10 +87,9 @@ void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, De
   d->lfoIncrement = 1.0 / perBeat;
   d->thresholdLevel = DbTenths(Live(live, kParamThreshold));
   d->sensitivity = (Live(live, kParamWah) / 100.0) / d->thresholdLevel;
-  d->attack = 1.0 - DecayFactor(Live(live, kParamAttack), fs);
-  d->release = DecayFactor(Live(live, kParamRelease), fs);
-  const double t = std::tan(1005.309648 / r);
-  d->allpass = (t - 1.0) / (t + 1.0);
+  d->attack = 1.0 - Decay(memo != nullptr ? &memo->attack : nullptr, Live(live, kParamAttack), fs);
+  d->release = Decay(memo != nullptr ? &memo->release : nullptr, Live(live, kParamRelease), fs);
+  d->allpass = Allpass(memo, r);
   d->lowFreq = Live(live, kParamLowFreq);
   d->lowQ = Live(live, kParamLowQ) / 10.0;
   d->lowGain = DbTenths(Live(live, kParamLowGain));

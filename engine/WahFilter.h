@@ -50,8 +50,29 @@ struct DerivedValues {
 // The rate for the coefficient step: nSamplesPerSec, or 44100 without a usable format.
 double StreamRate(const WAVEFORMATEX* format);
 
-// Fills d from the live block and the stream format (null when none is set).
-void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d);
+// The derived values that cost a library call (pow for the decay factors, tan for the
+// all-pass), each with the inputs it was last computed from, so that a recomputation
+// reuses it while those inputs stay the same. A reused value is the result of the same
+// call with the same arguments, so nothing differs from computing afresh. Owned by one
+// thread at a time.
+struct DerivedMemo {
+  struct Decay {
+    bool valid;
+    int ms;
+    double fs;
+    double value;  // T(ms) at fs
+  };
+  Decay attack;
+  Decay release;
+  bool allpassValid;
+  double allpassRate;
+  double allpass;  // c at allpassRate
+};
+
+// Fills d from the live block and the stream format (null when none is set). With a
+// memo, values whose inputs have not changed since its last use are taken from it.
+void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
+                          DerivedMemo* memo = nullptr);
 
 // State after a stream start: b0 = 1, everything else 0, so the first sample passes
 // the resonator unchanged.

@@ -465,6 +465,44 @@ TEST(Rate, ZeroHertzComputesAsAt44100) {
   }
 }
 
+// The rate-dependent values (decay factors, all-pass, beat length) must follow the rate
+// of each stream start, also when another rate's values were reused in between, and
+// the rate of a format record changed in place at the next recomputation. A start
+// without a format has no decay (attack 1, release 0) at the fallback rate.
+TEST(Rate, DerivedValuesFollowEveryRateChange) {
+  const auto decay = [](int ms, double fs) { return std::pow(0.1, 1.0 / (ms * fs / 1000.0)); };
+  const auto allpass = [](double r) {
+    const double t = std::tan(1005.309648 / r);
+    return (t - 1) / (t + 1);
+  };
+  TestEngine engine;
+  Apply(engine, gWide);  // Tempo 240, Attack 10, Release 100
+  WAVEFORMATEX format = MakeFormat(3, 2, 44100, 64);
+  const auto expectRate = [&](double r, double fs, const char* when) {
+    const DerivedValues& d = engine.Derived();
+    EXPECT_EQ(d.rate, r) << when;
+    EXPECT_EQ(d.attack, fs > 0 ? 1.0 - decay(10, fs) : 1.0) << when;
+    EXPECT_EQ(d.release, fs > 0 ? decay(100, fs) : 0.0) << when;
+    EXPECT_EQ(d.allpass, allpass(r)) << when;
+    EXPECT_EQ(d.lfoIncrement, 1.0 / std::trunc(r * 60 / 240)) << when;
+  };
+  const struct {
+    DWORD rate;
+    bool withFormat;
+  } starts[] = {{44100, true}, {48000, true}, {44100, true}, {44100, false}, {22050, true}};
+  std::vector<double> block(2 * 256, 0.1);
+  for (const auto& start : starts) {
+    format.nSamplesPerSec = start.rate;
+    engine.StartStream(start.withFormat ? &format : nullptr);
+    engine.ProcessDouble(block.data(), 256);
+    expectRate(start.rate, start.withFormat ? start.rate : 0.0, "after a stream start");
+  }
+  format.nSamplesPerSec = 96000;  // same record, new rate, no stream start
+  engine.SetMix(79, FALSE);
+  engine.ProcessDouble(block.data(), 256);
+  expectRate(96000, 96000, "after an in-place rate change");
+}
+
 TEST(Conversion, SixteenBitRules) {
   struct Case {
     float in;
