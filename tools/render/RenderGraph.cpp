@@ -123,7 +123,6 @@ bool RenderGraph::Run(SinkState* sink, ProgressDisplay* progress, double* wallSe
   QueryPerformanceCounter(&start);
   HRESULT hr = m_control->Run();
   if (Failed(hr, "the graph does not run", error)) return false;
-  m_running = true;
   if (!WaitForCompletion(sink, progress, error)) return false;
   *wallSeconds = static_cast<double>(sink->endTime.QuadPart - start.QuadPart) /
                  static_cast<double>(frequency.QuadPart);
@@ -172,6 +171,6 @@ bool RenderGraph::WaitForCompletion(SinkState* sink, ProgressDisplay* progress, 
 }
 
 void RenderGraph::Stop() {
-  if (m_running && m_control) m_control->Stop();
-  m_running = false;
+  // Also after a failed Run, which may leave some filters paused.
+  if (m_control) m_control->Stop();
 }

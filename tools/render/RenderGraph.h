@@ -30,7 +30,6 @@ private:
   Microsoft::WRL::ComPtr<IMediaControl> m_control;
   Microsoft::WRL::ComPtr<IMediaEvent> m_events;
   Microsoft::WRL::ComPtr<IPin> m_sourceOut;   // the pin the effect connects to
-  bool m_running = false;
 };
 
 // Set by the console's Ctrl+C handler; the wait loop stops the render.

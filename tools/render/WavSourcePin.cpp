@@ -97,6 +97,7 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
 HRESULT WavSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
+  if (m_thread.joinable()) m_thread.join();   // a stream that ended by itself
   ResetEvent(m_runEvent);
   ResetEvent(m_stopEvent);
   m_stopping = false;
