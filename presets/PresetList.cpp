@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 PresetList::~PresetList() {
   Clear();
   free(items_);
@@ -54,6 +56,13 @@ void PresetList::Exchange(int a, int b) {
   PresetRecord* held = items_[a];
   items_[a] = items_[b];
   items_[b] = held;
+}
+
+// std::stable_sort takes its buffer with a non-throwing allocation and merges in
+// place when none can be had, so a full heap slows the sort but never fails it.
+void PresetList::StableSort(bool (*before)(const PresetRecord* a, const PresetRecord* b)) {
+  if (!before || count_ < 2) return;
+  std::stable_sort(items_, items_ + count_, before);
 }
 
 void PresetList::Clear() {

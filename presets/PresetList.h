@@ -24,6 +24,8 @@ class PresetList {
   // Detaches and frees the record; false when it is not in the list.
   bool Delete(PresetRecord* record);
   void Exchange(int a, int b);
+  // Stable: records that before() does not order keep their relative order.
+  void StableSort(bool (*before)(const PresetRecord* a, const PresetRecord* b));
   // Frees every record, from the last to the first.
   void Clear();
   // The two lists exchange their contents.

@@ -26,6 +26,12 @@ void SectionName(char (&section)[kSectionSize], int n) {
 
 bool HasPath(const char* path) { return path && path[0]; }
 
+// Banked presets by bank, then by name; root presets (empty bank) after them.
+bool SortsBefore(const PresetRecord* a, const PresetRecord* b) {
+  int banks = PresetStore::CompareNames(a->bank, b->bank);
+  return banks < 0 || (banks == 0 && PresetStore::CompareNames(a->name, b->name) < 0);
+}
+
 void ReadProfile(const char* section, const char* key, const char* fallback, char* out,
                  size_t size, const char* path) {
   GetPrivateProfileStringA(section, key, fallback, out, static_cast<DWORD>(size), path);
@@ -234,23 +240,10 @@ int PresetStore::CompareNames(const char* a, const char* b) {
   return 0;
 }
 
-void PresetStore::SortPresets() {
-  PresetList& list = *working_;
-  if (list.Count() < 2) return;
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    for (int i = 0; i + 1 < list.Count(); ++i) {
-      const PresetRecord* a = list.At(i);
-      const PresetRecord* b = list.At(i + 1);
-      int banks = CompareNames(a->bank, b->bank);
-      if (banks > 0 || (banks == 0 && CompareNames(a->name, b->name) > 0)) {
-        list.Exchange(i, i + 1);
-        exchanged = true;
-      }
-    }
-  }
-}
+// The order of a bubble sort that exchanges neighbours while the first sorts after
+// the second, reached with a stable merge: the same list, without the n-squared
+// name comparisons that cost tens of milliseconds on a thousand presets.
+void PresetStore::SortPresets() { working_->StableSort(SortsBefore); }
 
 PresetRecord* PresetStore::FindPreset(int id) const {
   for (int i = 0; i < working_->Count(); ++i)

@@ -2,7 +2,11 @@
 // the list, versions, ids, order, saving, exporting and importing.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "presets/PresetStore.h"
@@ -147,6 +151,38 @@ TEST_F(PresetFileTest, SortGroupsBanksThenRootPresetsStably) {
   EXPECT_GT(PresetStore::CompareNames("", "a"), 0);
   EXPECT_EQ(0, PresetStore::CompareNames("", ""));
   EXPECT_EQ(0, PresetStore::CompareNames("FUNK", "funk"));
+}
+
+TEST_F(PresetFileTest, LongListSortsByFoldedKeysAndKeepsTheOrderOfEqualOnes) {
+  // Enough records for a sort to merge runs, with many equal keys in mixed case.
+  const char* banks[] = {"beta", "", "Alpha", "ALPHA", "Beta", "gamma", ""};
+  const char* names[] = {"Wah", "wah", "", "Talk", "TALK", "auto", "Auto", "z"};
+  struct Key {
+    bool noBank;
+    std::string bank;
+    bool noName;
+    std::string name;
+    int order;
+  };
+  auto folded = [](std::string text) {
+    for (char& c : text) c = char(tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<Key> expected;
+  for (int i = 0; i < 120; ++i) {
+    const char* bank = banks[(i * 5) % 7];
+    const char* name = names[(i * 3 + i / 7) % 8];
+    Add(name, bank, "0");
+    expected.push_back({!bank[0], folded(bank), !name[0], folded(name), i});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Key& a, const Key& b) {
+    return std::tie(a.noBank, a.bank, a.noName, a.name, a.order) <
+           std::tie(b.noBank, b.bank, b.noName, b.name, b.order);
+  });
+  store.SortPresets();
+  ASSERT_EQ(120, store.Presets().Count());
+  for (int i = 0; i < 120; ++i)
+    EXPECT_EQ(3501 + expected[i].order, store.Presets().At(i)->id) << "position " << i;
 }
 
 TEST_F(PresetFileTest, NextIdReusesTheLargestAndSkipsTheMoveCommands) {
