@@ -26,6 +26,12 @@ public:
   // references, and must not route QueryInterface to it any more.
   virtual void DetachOwner() {}
 
+  // CurrentValue of envelopes 0..count-1 into out[0..count-1], in one call: the
+  // engine reads all of them every block.
+  virtual void CurrentValues(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = CurrentValue(i);
+  }
+
 protected:
   ~IAutomation() = default;
 };

@@ -230,6 +230,12 @@ float CMediaParams::CurrentValue(int index) {
   return m_envelopes[index].CurrentValue();
 }
 
+void CMediaParams::CurrentValues(float* out, int count) {
+  if (out == nullptr) return;
+  for (int i = 0; i < count; ++i)
+    out[i] = static_cast<DWORD>(i) < kParamCount ? m_envelopes[i].CurrentValue() : 0.0f;
+}
+
 // Brings every envelope to the reference time of the block's first frame. The changed
 // flag is left alone: the engine compares the pulled values itself, so raising it here
 // would only force a recomputation and an editor redisplay on blocks where nothing moved.

@@ -54,6 +54,7 @@ public:
   IMediaParams* Params() override { return this; }
   IMediaParamsUICallback* UICallback() override { return this; }
   float CurrentValue(int index) override;
+  void CurrentValues(float* out, int count) override;
   HRESULT UpdateToPosition(LONGLONG framePosition) override;
   void SetSampleRate(LONG samplesPerSec) override { m_sampleRate = samplesPerSec; }
   void DetachOwner() override { m_owner = nullptr; }

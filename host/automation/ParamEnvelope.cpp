@@ -22,6 +22,12 @@ double Distance(REFERENCE_TIME a, REFERENCE_TIME b) {
   return static_cast<double>(static_cast<uint64_t>(b) - static_cast<uint64_t>(a));
 }
 
+DWORD FloatBits(float f) {
+  DWORD bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 }  // namespace
 
 CParamEnvelope::CParamEnvelope() { std::memset(&m_descriptor, 0, sizeof m_descriptor); }
@@ -30,6 +36,7 @@ CParamEnvelope::~CParamEnvelope() { std::free(m_segments); }
 
 void CParamEnvelope::SetDescriptor(const ParamDescriptor* descriptor) {
   std::memcpy(&m_descriptor, descriptor, sizeof m_descriptor);
+  m_terms.valid = false;  // they depend on the conversion
   m_envelopeValue.store(ToInternal(m_descriptor.info.mpdNeutralValue), std::memory_order_relaxed);
   AdoptIfEmpty();
 }
@@ -52,12 +59,6 @@ float CParamEnvelope::ToExternal(float internal) const {
       info.mpdMinValue + (static_cast<double>(internal) - m_descriptor.internalMin) /
                              (static_cast<double>(m_descriptor.internalMax) - m_descriptor.internalMin) *
                              (static_cast<double>(info.mpdMaxValue) - info.mpdMinValue));
-}
-
-float CParamEnvelope::CurrentValue() const {
-  if (m_staticFlag.load(std::memory_order_relaxed) || m_capturingFlag.load(std::memory_order_relaxed))
-    return m_staticValue.load(std::memory_order_relaxed);
-  return m_envelopeValue.load(std::memory_order_relaxed);
 }
 
 void CParamEnvelope::AdoptIfEmpty() {
@@ -179,13 +180,33 @@ int CParamEnvelope::FindSegmentLocked(REFERENCE_TIME time) const {
   return static_cast<int>(after - m_segments) - 1;
 }
 
-void CParamEnvelope::EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time) {
-  // A segment of zero length gives its start value rather than 0 / 0.
+const CParamEnvelope::SegmentTerms& CParamEnvelope::TermsOf(const MP_ENVELOPE_SEGMENT& segment) {
+  const DWORD startBits = FloatBits(segment.valStart), endBits = FloatBits(segment.valEnd);
+  SegmentTerms& k = m_terms;
+  if (k.valid && k.rtStart == segment.rtStart && k.rtEnd == segment.rtEnd && k.valStartBits == startBits &&
+      k.valEndBits == endBits)
+    return k;
+  k.valid = true;
+  k.rtStart = segment.rtStart;
+  k.rtEnd = segment.rtEnd;
+  k.valStartBits = startBits;
+  k.valEndBits = endBits;
   const double span = Distance(segment.rtStart, segment.rtEnd);
-  const double x = span > 0.0 ? (Distance(segment.rtStart, time) / kUnitsPerSecond) / (span / kUnitsPerSecond) : 0.0;
-  const double a = ToInternal(segment.valStart);
-  const double b = ToInternal(segment.valEnd);
-  const double d = b - a;
+  k.positiveSpan = span > 0.0;
+  k.spanSeconds = span / kUnitsPerSecond;
+  k.a = ToInternal(segment.valStart);
+  k.b = ToInternal(segment.valEnd);
+  k.d = k.b - k.a;
+  return k;
+}
+
+void CParamEnvelope::EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time) {
+  const SegmentTerms& k = TermsOf(segment);
+  // A segment of zero length gives its start value rather than 0 / 0.
+  const double x = k.positiveSpan ? (Distance(segment.rtStart, time) / kUnitsPerSecond) / k.spanSeconds : 0.0;
+  const double a = k.a;
+  const double b = k.b;
+  const double d = k.d;
   double value;
   switch (segment.iCurve) {
     case MP_CURVE_JUMP: value = a; break;
@@ -200,7 +221,7 @@ void CParamEnvelope::EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENC
 void CParamEnvelope::EvaluateOutside(int k, REFERENCE_TIME time) {
   if (k < 0) return;  // no segment has started: the value stays
   const MP_ENVELOPE_SEGMENT& segment = m_segments[k];
-  const float endValue = ToInternal(segment.valEnd);
+  const float endValue = static_cast<float>(TermsOf(segment).b);
   m_envelopeValue.store(endValue, std::memory_order_relaxed);
   // The first evaluation past the end of a segment carries its end value into a static
   // value set meanwhile, unless a capture holds the user's value.

@@ -33,7 +33,11 @@ public:
   void AdoptIfEmpty();
 
   // What the engine reads: the static value while static or captured, else the envelope's.
-  float CurrentValue() const;
+  float CurrentValue() const {
+    if (m_staticFlag.load(std::memory_order_relaxed) || m_capturingFlag.load(std::memory_order_relaxed))
+      return m_staticValue.load(std::memory_order_relaxed);
+    return m_envelopeValue.load(std::memory_order_relaxed);
+  }
   void SetCapturing(BOOL capturing) { m_capturingFlag.store(capturing, std::memory_order_relaxed); }
 
   // Inspection for tests and diagnostics; the segment list is only stable while no host
@@ -56,6 +60,17 @@ private:
   // FindSegment for callers that already hold the envelope lock: entering it again
   // would cost as much as the search on the streaming path.
   int FindSegmentLocked(REFERENCE_TIME time) const;
+  // What an evaluation derives from the segment in force alone: kept while the stream
+  // stays in one segment, so each block pays only for its own position.
+  struct SegmentTerms {
+    bool valid;
+    REFERENCE_TIME rtStart, rtEnd;  // the segment the terms belong to
+    DWORD valStartBits, valEndBits;
+    bool positiveSpan;    // the segment has a length
+    double spanSeconds;   // (rtEnd - rtStart) / 10^7
+    double a, b, d;       // ToInternal (valStart), ToInternal (valEnd), b - a
+  };
+  const SegmentTerms& TermsOf(const MP_ENVELOPE_SEGMENT& segment);
   void EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time);
   void EvaluateOutside(int k, REFERENCE_TIME time);
 
@@ -69,4 +84,5 @@ private:
   std::atomic<BOOL> m_capturingFlag{FALSE};
   std::atomic<float> m_staticValue{0.0f};
   REFERENCE_TIME m_lastTime = 0;
+  SegmentTerms m_terms{};  // under the envelope lock
 };
