@@ -19,8 +19,10 @@ BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
   // Envelope values are read outside the engine lock: the envelopes take their own
   // locks, and the streaming path never holds both kinds at once.
   if (m_automation != nullptr) {
+    float current[kParamCount];
+    m_automation->CurrentValues(current, kParamCount);
     for (int i = 0; i < kParamCount; ++i) {
-      const int value = ToEngineering(i, m_automation->CurrentValue(i));
+      const int value = ToEngineering(i, current[i]);
       if (value != m_live.v[i]) {
         m_live.v[i] = value;
         m_valuesChanged = TRUE;

@@ -84,10 +84,15 @@ int ToEngineering(int index, float normalized) {
   // before the rounding to float and the integer conversion could overflow.
   if (!(raw >= p.minValue)) return p.minValue;
   if (raw >= p.maxValue + 1.0) return p.maxValue;
-  const double v = std::floor(static_cast<double>(static_cast<float>(raw)));
+  // Here min <= x <= max + 1, well inside int: floor by truncation and one step down
+  // for a negative fraction, the same integer as the library floor without its call
+  // (the pull maps fourteen values every block).
+  const double x = static_cast<double>(static_cast<float>(raw));
+  int v = static_cast<int>(x);
+  if (v > x) --v;
   if (v < p.minValue) return p.minValue;
   if (v > p.maxValue) return p.maxValue;
-  return static_cast<int>(v);
+  return v;
 }
 
 void InitialParamBlock(ParamBlock* out) {
