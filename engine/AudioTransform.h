@@ -132,7 +132,7 @@ private:
   HRESULT ProcessBlock(Sample* samples, DWORD frames);
   bool PrepareBlock(BlockSetup* setup);
   // UpdateCoefficients on the streaming thread, which alone uses the memo of costly
-  // derived values: a value is recomputed only when its inputs changed.
+  // derived values (the decay table for the stream's rate, the all-pass).
   void UpdateCoefficientsOnStream();
   void FinishBlock(DWORD frames, const BlockMeters& meters);
 

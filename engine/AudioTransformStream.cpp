@@ -52,7 +52,7 @@ HRESULT CAudioTransform::StartStream(const WAVEFORMATEX* format) {
   m_peak[1] = 0.0;
   ResetWahFilter(&m_dsp.coefficients, &m_dsp.channel[0], &m_dsp.channel[1]);
   PullAutomation(nullptr);
-  m_derivedMemo = DerivedMemo{};  // a new stream computes everything afresh
+  PrepareDerivedMemo(format, &m_derivedMemo);
   UpdateCoefficientsOnStream();
   return S_OK;
 }

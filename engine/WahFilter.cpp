@@ -41,10 +41,10 @@ double AllpassCoefficient(double r) {
   return (t - 1.0) / (t + 1.0);
 }
 
-double Decay(DerivedMemo::Decay* memo, int ms, double fs) {
-  if (memo == nullptr) return DecayFactor(ms, fs);
-  if (!memo->valid || memo->ms != ms || memo->fs != fs) *memo = DerivedMemo::Decay{true, ms, fs, DecayFactor(ms, fs)};
-  return memo->value;
+double Decay(const DerivedMemo* memo, int ms, double fs) {
+  const bool tabled = memo != nullptr && fs > 0.0 && fs == memo->decayRate && ms >= DerivedMemo::kDecayMin &&
+                      ms <= DerivedMemo::kDecayMax;
+  return tabled ? memo->decay[ms - DerivedMemo::kDecayMin] : DecayFactor(ms, fs);
 }
 
 double Allpass(DerivedMemo* memo, double r) {
@@ -87,8 +87,8 @@ void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, De
   d->lfoIncrement = 1.0 / perBeat;
   d->thresholdLevel = DbTenths(Live(live, kParamThreshold));
   d->sensitivity = (Live(live, kParamWah) / 100.0) / d->thresholdLevel;
-  d->attack = 1.0 - Decay(memo != nullptr ? &memo->attack : nullptr, Live(live, kParamAttack), fs);
-  d->release = Decay(memo != nullptr ? &memo->release : nullptr, Live(live, kParamRelease), fs);
+  d->attack = 1.0 - Decay(memo, Live(live, kParamAttack), fs);
+  d->release = Decay(memo, Live(live, kParamRelease), fs);
   d->allpass = Allpass(memo, r);
   d->lowFreq = Live(live, kParamLowFreq);
   d->lowQ = Live(live, kParamLowQ) / 10.0;
@@ -99,6 +99,14 @@ void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, De
   d->outputGain = DbTenths(Live(live, kParamOutput)) * 4.5;
   d->wetGain = Live(live, kParamMix) * 0.01;
   d->dryGain = 1.0 - d->wetGain;
+}
+
+void PrepareDerivedMemo(const WAVEFORMATEX* format, DerivedMemo* memo) {
+  const double fs = format != nullptr ? StreamRate(format) : 0.0;
+  if (fs <= 0.0 || fs == memo->decayRate) return;
+  for (int ms = DerivedMemo::kDecayMin; ms <= DerivedMemo::kDecayMax; ++ms)
+    memo->decay[ms - DerivedMemo::kDecayMin] = DecayFactor(ms, fs);
+  memo->decayRate = fs;
 }
 
 void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channel2) {

@@ -50,27 +50,28 @@ struct DerivedValues {
 // The rate for the coefficient step: nSamplesPerSec, or 44100 without a usable format.
 double StreamRate(const WAVEFORMATEX* format);
 
-// The derived values that cost a library call (pow for the decay factors, tan for the
-// all-pass), each with the inputs it was last computed from, so that a recomputation
-// reuses it while those inputs stay the same. A reused value is the result of the same
-// call with the same arguments, so nothing differs from computing afresh. Owned by one
-// thread at a time.
+// The derived values that cost a library call, kept for the streaming thread: a
+// table of the decay factor T(ms) over the range of "Attack" and "Release" at one
+// rate, and the all-pass coefficient with the rate it was computed for. Every kept
+// value is the result of the same call with the same arguments, so nothing differs
+// from computing afresh.
 struct DerivedMemo {
-  struct Decay {
-    bool valid;
-    int ms;
-    double fs;
-    double value;  // T(ms) at fs
-  };
-  Decay attack;
-  Decay release;
+  static constexpr int kDecayMin = 10;
+  static constexpr int kDecayMax = 2000;
+  double decayRate;                         // fs of the table; 0: no table
+  double decay[kDecayMax - kDecayMin + 1];  // T(ms) at decayRate
   bool allpassValid;
   double allpassRate;
   double allpass;  // c at allpassRate
 };
 
+// Makes the decay table for the format's rate unless the memo holds it already. It
+// takes some two thousand pow calls, so the engine does it when a stream starts.
+void PrepareDerivedMemo(const WAVEFORMATEX* format, DerivedMemo* memo);
+
 // Fills d from the live block and the stream format (null when none is set). With a
-// memo, values whose inputs have not changed since its last use are taken from it.
+// memo, the decay factors come from its table when that was made for the stream's
+// rate, and the all-pass coefficient is recomputed only when the rate changed.
 void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
                           DerivedMemo* memo = nullptr);
 
