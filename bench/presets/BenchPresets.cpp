@@ -51,6 +51,19 @@ double Median(std::vector<double> values) {
 
 int Silent(void*, HWND, const char*, const char*, UINT) { return IDOK; }
 
+// Microseconds of one bare request to the Wine server (an event created and
+// closed: two requests). Each profile call costs four such requests (the
+// registry's INI mapping looked up, the file opened, its descriptor fetched for
+// the time stamp, the handle closed), so a load of n presets costs about
+// (4n + 2) x 4 of these on top of its own work. The figure swings by a factor of
+// ten with whether the scheduler keeps the server on the caller's processor.
+double ServerRequestUs() {
+  const int kPairs = 2000;
+  double start = NowMs();
+  for (int i = 0; i < kPairs; ++i) CloseHandle(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  return 1000.0 * (NowMs() - start) / (2 * kPairs);
+}
+
 }  // namespace
 
 int main() {
@@ -71,7 +84,7 @@ int main() {
     WriteText(paths.back(), text);
   }
   Sleep(3000);
-  std::vector<double> loads;
+  std::vector<double> loads, requests;
   int loaded = 0;
   for (const std::string& path : paths) {
     PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
@@ -79,6 +92,7 @@ int main() {
     double start = NowMs();
     store.LoadPresetFileFrom(identifier, path.c_str());
     loads.push_back(NowMs() - start);
+    requests.push_back(ServerRequestUs());  // right after, in the same scheduling state
     loaded = store.Presets().Count();
   }
 
@@ -103,6 +117,7 @@ int main() {
     return 1;
   }
   printf("BENCH name=presets.load_1000 ms=%.1f\n", Median(loads));
+  printf("BENCH name=presets.server_request us=%.1f\n", Median(requests));
   printf("BENCH name=presets.load_1000_just_written ms=%.1f\n", freshLoad);
   printf("BENCH name=presets.save_1000 ms=%.1f\n", save);
   return 0;
