@@ -15,6 +15,11 @@ CTransInPlaceFilter::~CTransInPlaceFilter() {
 }
 
 HRESULT CTransInPlaceFilter::CreatePins() {
+  // Once made, the pins live as long as the filter, so later calls need no lock. They
+  // come from the streaming thread too (the seeking passthrough, Receive, a type change),
+  // where the filter lock must never be taken: Stop holds it while it waits for the
+  // receive lock that thread holds.
+  if (m_pinsMade.load(std::memory_order_acquire)) return S_OK;
   CAutoLock lock(&m_csFilter);
   if (m_input && m_output) return S_OK;
   HRESULT hr = S_OK;
@@ -28,6 +33,7 @@ HRESULT CTransInPlaceFilter::CreatePins() {
     return FAILED(hr) ? hr : E_OUTOFMEMORY;
   }
   IncrementPinVersion();
+  m_pinsMade.store(true, std::memory_order_release);
   return S_OK;
 }
 

@@ -8,10 +8,14 @@
 // hooks below. Locks: the filter lock (m_csFilter) guards state and connections; the
 // receive lock (m_csReceive) is held around Receive and EndOfStream on the streaming
 // thread; Stop takes it after deactivating the input pin, so StopStreaming never runs
-// while a sample is inside Transform.
+// while a sample is inside Transform. Stop holds the filter lock while it waits for the
+// receive lock, so what runs on the streaming thread under the receive lock (Transform,
+// Deliver, and the seeking and allocator calls downstream makes back into our pins from
+// there) must not take the filter lock.
 #pragma once
 #include "kit/BaseFilter.h"
 #include "kit/MediaType.h"
+#include <atomic>
 
 class CTransInPlaceInputPin;
 class CTransInPlaceOutputPin;
@@ -71,6 +75,7 @@ private:
   HRESULT CreatePins();
   BOOL BothConnected();
 
+  std::atomic<bool> m_pinsMade{false};   // both pins exist (set once, under the filter lock)
   BOOL m_modifiesData;
   BOOL m_streaming = FALSE;
 };

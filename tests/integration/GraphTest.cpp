@@ -55,7 +55,7 @@ TEST_F(GraphTest, Pcm16StereoRunsToCompletionWithTheEffectApplied) {
   const std::vector<INT16> input = MakeStereoSignal(88200, kRate);
   SystemGraph g;
   ASSERT_HR(S_OK, g.Build(Pcm16File(input)));
-  ASSERT_HR(S_OK, g.RunToCompletion(20000));
+  ASSERT_HR(S_OK, g.RunToCompletion(10000));
   g.control->Stop();
 
   std::vector<INT16> got = AsPcm16(g.collector.data);
@@ -114,7 +114,7 @@ TEST_F(GraphTest, RepeatedRunPauseStopAndFlushGiveTheSameOutputEachTime) {
       ASSERT_HR(S_OK, g.SeekToStart());
     }
     g.collector.Clear();
-    ASSERT_HR(S_OK, g.RunToCompletion(20000));
+    ASSERT_HR(S_OK, g.RunToCompletion(10000));
     ASSERT_HR(S_OK, g.control->Pause());
     ASSERT_HR(S_OK, g.control->Stop());
     // Streaming restarts from a fresh engine state each time it leaves the stopped state.
@@ -140,7 +140,7 @@ TEST_F(GraphTest, AutomationSegmentTakesEffectFromTheFirstMediaSampleAtItsStart)
   ASSERT_HR(S_OK, params->AddEnvelope(13, 1, &segment));
   params->Release();
 
-  ASSERT_HR(S_OK, g.RunToCompletion(20000));
+  ASSERT_HR(S_OK, g.RunToCompletion(10000));
   g.control->Stop();
   std::vector<INT16> got = AsPcm16(g.collector.data);
   ASSERT_EQ(input.size(), got.size());

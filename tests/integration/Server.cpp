@@ -102,9 +102,11 @@ int RunProcess(const std::string& commandLine, const char* extraEnvironment) {
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, env.empty() ? nullptr : env.data(),
                       nullptr, &si, &pi))
     return -1;
-  WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
+  // Well inside the test watchdog's limit. A child that hangs is ended and reported as
+  // STILL_ACTIVE, which no caller takes for success or for an HRESULT failure.
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  else TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return static_cast<int>(code);

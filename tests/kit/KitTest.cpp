@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include "kit/Kit.h"
 #include "tests/kit/TestFilters.h"
+#include "tests/integration/TestWatchdog.h"
 #include <uuids.h>
 
 namespace {
@@ -409,6 +411,59 @@ TEST_F(KitTest, Flushing) {
   EXPECT_HR(S_OK, PushFrames(pcm));
   EXPECT_EQ(1u, sink->Pin()->samples.size());
   EXPECT_HR(E_UNEXPECTED, output->BeginFlush());
+}
+
+DWORD WINAPI RunJob(void* job) {
+  (*static_cast<std::function<void()>*>(job))();
+  return 0;
+}
+
+// Runs a job on a thread of its own; the handle is for a bounded wait.
+HANDLE StartThread(std::function<void()>* job) { return CreateThread(nullptr, 0, RunJob, job, 0, nullptr); }
+
+void WaitOrAbandon(HANDLE thread, const char* what) {
+  if (WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) TestWatchdogAbandon(what);
+  CloseHandle(thread);
+}
+
+// The system's renderers ask upstream for the stop position from inside EndOfStream (the
+// seeking passthrough). That call arrives on the streaming thread, which holds our receive
+// lock, while Stop on the application thread holds the filter lock and waits for the
+// receive lock: the call must not need the filter lock.
+TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
+  ConnectAll();
+  PauseAll();
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_HR(S_OK, output->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)));
+  HANDLE inside = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stopping = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HRESULT asked = S_OK;
+  sink->Pin()->onEndOfStream = [&] {
+    SetEvent(inside);
+    WaitForSingleObject(stopping, 5000);
+    Sleep(200);   // Stop now holds the filter lock and waits for the receive lock
+    LONGLONG stop = 0;
+    asked = seeking->GetStopPosition(&stop);
+  };
+  HRESULT eos = E_FAIL, stopped = E_FAIL;
+  std::function<void()> stream = [&] { eos = input->EndOfStream(); };
+  std::function<void()> application = [&] {
+    SetEvent(stopping);
+    stopped = filter->Stop();
+  };
+  HANDLE streamThread = StartThread(&stream);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 5000));
+  HANDLE applicationThread = StartThread(&application);
+  WaitOrAbandon(streamThread, "EndOfStream deadlocked with Stop");
+  WaitOrAbandon(applicationThread, "Stop deadlocked with EndOfStream");
+  EXPECT_HR(S_OK, eos);
+  EXPECT_HR(S_OK, stopped);
+  EXPECT_HR(E_NOTIMPL, asked);   // the test source has no seeking to pass the call to
+  EXPECT_EQ(1, filter->stops);
+  sink->Pin()->onEndOfStream = nullptr;
+  seeking->Release();
+  CloseHandle(inside);
+  CloseHandle(stopping);
 }
 
 // --- class factory, templates and the module's object count ---

@@ -104,7 +104,10 @@ HRESULT STDMETHODCALLTYPE CTestSinkPin::NotifyAllocator(IMemAllocator* allocator
 
 HRESULT STDMETHODCALLTYPE CTestSinkPin::EndOfStream() {
   HRESULT hr = CBaseInputPin::EndOfStream();
-  if (hr == S_OK) ++endOfStreams;
+  if (hr == S_OK) {
+    ++endOfStreams;
+    if (onEndOfStream) onEndOfStream();
+  }
   return hr;
 }
 

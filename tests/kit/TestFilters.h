@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
+#include <functional>
 #include <vector>
 #include "kit/Kit.h"
 
@@ -59,6 +60,9 @@ public:
   // With ownAllocatorOnly, any allocator but the one GetAllocator made is refused.
   HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
   bool ownAllocatorOnly = false;
+  // Called inside each accepted EndOfStream, on the caller's thread, as a renderer that
+  // asks upstream about the stream (its stop position) from there.
+  std::function<void()> onEndOfStream;
 
   CMediaType accepted;                 // empty: any type
   std::vector<BYTE> data;              // every byte received, in order
