@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ReferenceWah.h"
+#include "tests/support/ReferenceWah.h"
 #include "TestEngine.h"
 
 using engine_test::MakeFormat;
@@ -57,7 +57,7 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
   const WAVEFORMATEX f = MakeFormat(3, static_cast<WORD>(channels), 44100, sizeof(Sample) * 8);
   engine.SetFormat(&f);
   engine.StartStream(&f);
-  ReferenceWah model(44100, true, channels);
+  wah_ref::ReferenceWah model(44100, channels);
   model.Start(v);
 
   const int total = 30000;
