@@ -8,9 +8,11 @@
 #include <vector>
 #include "tests/render/TestWav.h"
 #include "tests/render/ToolRunner.h"
-#include "tests/render/WahReference.h"
+#include "tests/support/ReferenceWah.h"
 
 namespace {
+
+using wah_ref::Stream;
 
 const double kEps = static_cast<double>(1e-30f);
 
@@ -35,8 +37,8 @@ std::string Describe(const ToolResult& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
 }
 
-Kind KindOf(RefFormat f) {
-  return f == RefFormat::Pcm16 ? Kind::Pcm16 : f == RefFormat::Float32 ? Kind::Float32 : Kind::Float64;
+Kind KindOf(Stream f) {
+  return f == Stream::Pcm16 ? Kind::Pcm16 : f == Stream::Float32 ? Kind::Float32 : Kind::Float64;
 }
 
 // Mix 0 leaves only the dry path, input + 1e-30 in double, rounded to the stream's type.
@@ -45,13 +47,13 @@ TEST_F(RenderTool, MixZeroGivesInputPlusGuard) {
     Kind in;
     int channels;
     const wchar_t* format;   // --format, or null for the input's
-    RefFormat stream;
+    Stream stream;
     bool extensible;
   };
   const Case cases[] = {
-      {Kind::Float32, 1, nullptr, RefFormat::Float32, false}, {Kind::Float32, 2, nullptr, RefFormat::Float32, true},
-      {Kind::Float64, 1, nullptr, RefFormat::Float64, true},  {Kind::Float64, 2, nullptr, RefFormat::Float64, false},
-      {Kind::Pcm16, 2, L"float64", RefFormat::Float64, false},
+      {Kind::Float32, 1, nullptr, Stream::Float32, false}, {Kind::Float32, 2, nullptr, Stream::Float32, true},
+      {Kind::Float64, 1, nullptr, Stream::Float64, true},  {Kind::Float64, 2, nullptr, Stream::Float64, false},
+      {Kind::Pcm16, 2, L"float64", Stream::Float64, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "channels " << c.channels << " format " << static_cast<int>(c.stream));
@@ -66,20 +68,20 @@ TEST_F(RenderTool, MixZeroGivesInputPlusGuard) {
     ASSERT_EQ(r.exitCode, 0u) << Describe(r);
     const DecodedWav out = Output(dir.Path(L"out.wav"));
     ASSERT_TRUE(out.ok);
-    const bool isFloat = c.stream != RefFormat::Pcm16;
+    const bool isFloat = c.stream != Stream::Pcm16;
     EXPECT_EQ(out.tag, isFloat ? 3 : 1);
     EXPECT_EQ(out.fmtSize, isFloat ? 18u : 16u);   // plain WAVEFORMATEX, never EXTENSIBLE
     EXPECT_EQ(out.cbSize, 0);
     EXPECT_EQ(out.channels, c.channels);
-    EXPECT_EQ(out.bits, c.stream == RefFormat::Float32 ? 32 : 64);
+    EXPECT_EQ(out.bits, c.stream == Stream::Float32 ? 32 : 64);
     ASSERT_EQ(out.samples.size(), in.size());
     int wrong = 0;
     for (size_t i = 0; i < in.size(); ++i) {
-      const double want = c.stream == RefFormat::Float32 ? static_cast<float>(in[i] + kEps) : in[i] + kEps;
+      const double want = c.stream == Stream::Float32 ? static_cast<float>(in[i] + kEps) : in[i] + kEps;
       if (out.samples[i] != want && wrong++ < 3) ADD_FAILURE() << "sample " << i << ": " << out.samples[i] << " != " << want;
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(out.samples[0], c.stream == RefFormat::Float32 ? static_cast<float>(kEps) : kEps);
+    EXPECT_EQ(out.samples[0], c.stream == Stream::Float32 ? static_cast<float>(kEps) : kEps);
   }
 }
 
@@ -106,23 +108,23 @@ void ExpectNear(const std::vector<double>& got, const std::vector<double>& want,
 TEST_F(RenderTool, WetOutputFollowsTheFormulas) {
   struct Case {
     int mode;
-    RefFormat format;
+    Stream format;
     int channels;
     double tolerance;
   };
   const Case cases[] = {
-      {0, RefFormat::Float64, 2, 1e-9}, {1, RefFormat::Float32, 1, 1e-6}, {2, RefFormat::Float64, 1, 1e-9}};
+      {0, Stream::Float64, 2, 1e-9}, {1, Stream::Float32, 1, 1e-6}, {2, Stream::Float64, 1, 1e-9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-    WahParams p;
-    p.mode = c.mode;
-    p.tempo = 300;   // a whole beat (8820 frames) inside the file
+    wah_ref::Values p = wah_ref::Defaults();
+    p[wah_ref::Mode] = c.mode;
+    p[wah_ref::Tempo] = 300;   // a whole beat (8820 frames) inside the file
     const TestWav wav = MakeWav(KindOf(c.format), c.channels, TestSignal(c.channels, 9000, 0.8));
     const std::vector<double> in = DecodeWav(WavBytes(wav)).samples;
     const ToolResult r = Render({L"--set", L"Mode=" + std::to_wstring(c.mode), L"--set", L"Tempo=300"},
                                 Input(wav), dir.Path(L"out.wav"));
     ASSERT_EQ(r.exitCode, 0u) << Describe(r);
-    ExpectNear(Output(dir.Path(L"out.wav")).samples, ReferenceWah(p, c.channels, 44100, in, c.format),
+    ExpectNear(Output(dir.Path(L"out.wav")).samples, wah_ref::Process(p, c.channels, 44100, in, c.format),
                c.tolerance);
   }
 }
@@ -136,7 +138,7 @@ TEST_F(RenderTool, SystemSourceOn16BitFollowsTheFormulas) {
   // Exact, except where a last-bit difference in sin/cos meets the truncation to
   // 16 bits: then one step, and only rarely.
   const std::vector<double> got = Output(dir.Path(L"out.wav")).samples;
-  const std::vector<double> want = ReferenceWah(WahParams(), 2, 44100, in, RefFormat::Pcm16);
+  const std::vector<double> want = wah_ref::Process(wah_ref::Defaults(), 2, 44100, in, Stream::Pcm16);
   ExpectNear(got, want, 1.0 / 32768);
   size_t steps = 0;
   for (size_t i = 0; i < got.size() && i < want.size(); ++i) steps += got[i] != want[i];
@@ -152,11 +154,11 @@ TEST_F(RenderTool, AutomationTakesEffectAtTheMediaSampleAfterTheSegment) {
                                L"Mix:jump:0:0:0.051:1"},
                               Input(wav), dir.Path(L"out.wav"));
   ASSERT_EQ(r.exitCode, 0u) << Describe(r);
-  WahParams p;
-  p.mode = 0;
+  wah_ref::Values p = wah_ref::Defaults();
+  p[wah_ref::Mode] = 0;
   std::vector<int> mix(in.size(), 100);
   for (size_t f = 0; f < 2646; ++f) mix[f] = 0;
-  ExpectNear(Output(dir.Path(L"out.wav")).samples, ReferenceWah(p, 1, 44100, in, RefFormat::Float64, &mix),
+  ExpectNear(Output(dir.Path(L"out.wav")).samples, wah_ref::Process(p, 1, 44100, in, Stream::Float64, &mix),
              1e-9);
 }
 
