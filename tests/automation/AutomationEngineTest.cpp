@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "AutomationTestSupport.h"
+#include "Segment.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
 constexpr DWORD kBlockFrames = 4410;  // 0.1 s at 44 100 Hz
 
 template <typename Face>

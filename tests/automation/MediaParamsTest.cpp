@@ -7,22 +7,9 @@
 #include <string>
 
 #include "AutomationTestSupport.h"
+#include "Segment.h"
 
 namespace {
-
-constexpr REFERENCE_TIME kSecond = 10000000;
-
-MP_ENVELOPE_SEGMENT Seg(REFERENCE_TIME start, REFERENCE_TIME end, float from, float to,
-                        DWORD curve = MP_CURVE_LINEAR) {
-  MP_ENVELOPE_SEGMENT s;
-  std::memset(&s, 0, sizeof s);
-  s.rtStart = start;
-  s.rtEnd = end;
-  s.valStart = from;
-  s.valEnd = to;
-  s.iCurve = static_cast<MP_CURVE_TYPE>(curve);
-  return s;
-}
 
 class MediaParamsTest : public ::testing::Test {
 protected:

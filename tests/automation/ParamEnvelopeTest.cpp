@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "host/automation/ParamEnvelope.h"
+#include "Segment.h"
 
 namespace {
 
-constexpr REFERENCE_TIME kSecond = 10000000;
 constexpr double kAt44100 = 44100.0 / 10000000.0;
 
 ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, float imin, float imax) {
@@ -24,18 +24,6 @@ ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, fl
   d.internalMin = imin;
   d.internalMax = imax;
   return d;
-}
-
-MP_ENVELOPE_SEGMENT Seg(REFERENCE_TIME start, REFERENCE_TIME end, float from, float to,
-                        DWORD curve = MP_CURVE_LINEAR) {
-  MP_ENVELOPE_SEGMENT s;
-  std::memset(&s, 0, sizeof s);
-  s.rtStart = start;
-  s.rtEnd = end;
-  s.valStart = from;
-  s.valEnd = to;
-  s.iCurve = static_cast<MP_CURVE_TYPE>(curve);
-  return s;
 }
 
 // An envelope in normalized units, as every parameter of the effect has.
