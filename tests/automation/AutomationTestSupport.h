@@ -10,6 +10,25 @@
 #include "host/automation/MediaParams.h"
 #include "kvGuids.h"
 
+// One of the four automation faces of mp (none while mp is null), as the filter hands
+// them out.
+inline HRESULT QueryAutomationFace(CMediaParams* mp, REFIID riid, void** ppv) {
+  *ppv = nullptr;
+  if (mp == nullptr) return E_NOINTERFACE;
+  if (IsEqualIID(riid, __uuidof(IMediaParams)))
+    *ppv = static_cast<IMediaParams*>(mp);
+  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
+    *ppv = static_cast<IMediaParamInfo*>(mp);
+  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
+    *ppv = static_cast<IMediaParamsSetUICallback*>(mp);
+  else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
+    *ppv = static_cast<IMediaParamsUICallback*>(mp);
+  else
+    return E_NOINTERFACE;
+  mp->AddRef();
+  return S_OK;
+}
+
 // Routes the four automation faces back to the automation object, as the filter does,
 // and answers nothing else.
 class FakeOwner : public IUnknown {
@@ -19,20 +38,7 @@ public:
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     ++queries;
-    *ppv = nullptr;
-    if (automation == nullptr) return E_NOINTERFACE;
-    if (IsEqualIID(riid, __uuidof(IMediaParams)))
-      *ppv = static_cast<IMediaParams*>(automation);
-    else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
-      *ppv = static_cast<IMediaParamInfo*>(automation);
-    else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
-      *ppv = static_cast<IMediaParamsSetUICallback*>(automation);
-    else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
-      *ppv = static_cast<IMediaParamsUICallback*>(automation);
-    else
-      return E_NOINTERFACE;
-    automation->AddRef();
-    return S_OK;
+    return QueryAutomationFace(automation, riid, ppv);
   }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
@@ -92,26 +98,12 @@ public:
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    CMediaParams* mp = MediaParams();
     if (IsEqualIID(riid, __uuidof(IUnknown)) || IsEqualIID(riid, IID_IQvPlugInProp)) {
       *ppv = static_cast<IQvPlugInProp*>(this);
       AddRef();
       return S_OK;
     }
-    if (mp == nullptr) return E_NOINTERFACE;
-    if (IsEqualIID(riid, __uuidof(IMediaParams)))
-      *ppv = static_cast<IMediaParams*>(mp);
-    else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
-      *ppv = static_cast<IMediaParamInfo*>(mp);
-    else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
-      *ppv = static_cast<IMediaParamsSetUICallback*>(mp);
-    else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
-      *ppv = static_cast<IMediaParamsUICallback*>(mp);
-    else
-      return E_NOINTERFACE;
-    mp->AddRef();
-    return S_OK;
+    return QueryAutomationFace(MediaParams(), riid, ppv);
   }
   STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
   STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
