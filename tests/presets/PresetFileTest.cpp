@@ -42,11 +42,7 @@ class PresetFileTest : public ::testing::Test {
     return names;
   }
   PresetRecord* Add(const char* name, const char* bank, const char* data, int version = 3) {
-    PresetRecord* record = PresetRecord::Create(version, name, bank);
-    record->SetData(data);
-    record->id = store.NextPresetId();
-    store.Presets().Append(record);
-    return record;
+    return AddPreset(store, name, bank, data, version);
   }
 
   TempFolder folder;

@@ -82,11 +82,7 @@ class PresetStoreTest : public ::testing::Test {
  protected:
   PresetStoreTest() : store(nullptr, nullptr, "kv:Wahwah") {}
   PresetRecord* Add(const char* name, const char* bank, const char* data, int version = 3) {
-    PresetRecord* record = PresetRecord::Create(version, name, bank);
-    record->SetData(data);
-    record->id = store.NextPresetId();
-    store.Presets().Append(record);
-    return record;
+    return AddPreset(store, name, bank, data, version);
   }
   PresetStore store;
 };

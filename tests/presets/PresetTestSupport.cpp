@@ -81,6 +81,15 @@ int MessageRecorder::Record(void* context, HWND owner, const char* text, const c
   return answer;
 }
 
+PresetRecord* AddPreset(PresetStore& store, const char* name, const char* bank, const char* data,
+                        int version) {
+  PresetRecord* record = PresetRecord::Create(version, name, bank);
+  record->SetData(data);
+  record->id = store.NextPresetId();
+  store.Presets().Append(record);
+  return record;
+}
+
 std::string Crlf(const std::string& lines) {
   std::string out;
   for (char c : lines) {

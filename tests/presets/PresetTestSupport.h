@@ -1,5 +1,6 @@
 // Shared pieces of the preset tests: a temporary folder in the Wine prefix, raw
-// file access for hand-made INI files, and a recorder for the store's messages.
+// file access for hand-made INI files, a recorder for the store's messages, and records
+// added by hand.
 #pragma once
 #include <windows.h>
 
@@ -49,6 +50,10 @@ class MessageRecorder {
   static int Record(void* context, HWND owner, const char* text, const char* caption,
                     UINT flags);
 };
+
+// A new record appended to the store's list with the next free id.
+PresetRecord* AddPreset(PresetStore& store, const char* name, const char* bank, const char* data,
+                        int version = 3);
 
 // An INI text with CRLF line ends from lines joined by '\n'.
 std::string Crlf(const std::string& lines);
