@@ -1,7 +1,7 @@
 #include "tests/integration/SystemGraph.h"
 #include <cmath>
-#include "tests/integration/ReferenceWah.h"
 #include "tests/integration/Server.h"
+#include "tests/support/ReferenceWah.h"
 
 namespace {
 const CLSID kSampleGrabber = {0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
@@ -178,11 +178,9 @@ std::vector<INT16> MakeStereoSignal(int frames, double rate) {
 std::vector<INT16> ExpectedDefaultOutput(const std::vector<INT16>& input, double rate) {
   std::vector<double> frames(input.size());
   for (size_t i = 0; i < input.size(); ++i) frames[i] = static_cast<float>(input[i] * (1.0 / 32768));
-  ReferenceWahProcess(DefaultWahSettings(), rate, 2, &frames);
+  const std::vector<double> written =
+      wah_ref::Process(wah_ref::Defaults(), 2, rate, frames, wah_ref::Stream::Pcm16);
   std::vector<INT16> out(input.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    double v = std::trunc(static_cast<double>(static_cast<float>(frames[i])) * 32768.0);
-    out[i] = static_cast<INT16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-  }
+  for (size_t i = 0; i < written.size(); ++i) out[i] = static_cast<INT16>(written[i] * 32768);
   return out;
 }
