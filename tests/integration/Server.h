@@ -2,9 +2,8 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
-#include <cstdio>
 #include <string>
-#include <gtest/gtest.h>
+#include "tests/support/HrCheck.h"
 
 struct Server {
   typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
@@ -33,15 +32,3 @@ std::string TempFile(const char* stem);
 // Runs one command line and waits; the exit code, or -1 when it did not start.
 int RunProcess(const std::string& commandLine, const char* extraEnvironment = nullptr);
 
-// HRESULT comparison that prints both codes in hex.
-inline ::testing::AssertionResult HrEqual(const char* expectedText, const char* callText, HRESULT expected,
-                                          HRESULT actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  char text[64];
-  std::snprintf(text, sizeof(text), "0x%08lX, expected 0x%08lX", static_cast<unsigned long>(actual),
-                static_cast<unsigned long>(expected));
-  (void)expectedText;
-  return ::testing::AssertionFailure() << callText << " returned " << text;
-}
-#define EXPECT_HR(expected, call) EXPECT_PRED_FORMAT2(HrEqual, expected, call)
-#define ASSERT_HR(expected, call) ASSERT_PRED_FORMAT2(HrEqual, expected, call)

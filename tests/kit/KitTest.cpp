@@ -7,19 +7,10 @@
 #include "kit/Kit.h"
 #include "tests/kit/TestFilters.h"
 #include "tests/integration/TestWatchdog.h"
+#include "tests/support/HrCheck.h"
 #include <uuids.h>
 
 namespace {
-
-::testing::AssertionResult HrEqual(const char*, const char* callText, HRESULT expected, HRESULT actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  char text[64];
-  std::snprintf(text, sizeof(text), "0x%08lX, expected 0x%08lX", static_cast<unsigned long>(actual),
-                static_cast<unsigned long>(expected));
-  return ::testing::AssertionFailure() << callText << " returned " << text;
-}
-#define EXPECT_HR(expected, call) EXPECT_PRED_FORMAT2(HrEqual, expected, call)
-#define ASSERT_HR(expected, call) ASSERT_PRED_FORMAT2(HrEqual, expected, call)
 
 const CLSID CLSID_Negate = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x03}};
 
