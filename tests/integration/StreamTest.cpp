@@ -13,12 +13,6 @@
 
 namespace {
 
-IPin* EffectPin(IBaseFilter* filter, const wchar_t* name) {
-  IPin* pin = nullptr;
-  filter->FindPin(name, &pin);
-  return pin;
-}
-
 // Test source → our filter → test sink, connected directly (no graph).
 class StreamTest : public ::testing::Test {
 protected:
@@ -27,8 +21,8 @@ protected:
     ASSERT_HR(S_OK, CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&effect)));
     effect->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(&prop));
     effect->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params));
-    input = EffectPin(effect, L"Input");
-    output = EffectPin(effect, L"Output");
+    input = PinNamed(effect, L"Input");
+    output = PinNamed(effect, L"Output");
     ASSERT_TRUE(input && output);
     source = Hold(new CTestSource());
     sink = Hold(new CTestSink());

@@ -42,12 +42,6 @@ private:
   HRESULT m_hr = S_OK;
 };
 
-IPin* PinNamed(IBaseFilter* f, const wchar_t* name) {
-  IPin* pin = nullptr;
-  f->FindPin(name, &pin);
-  return pin;
-}
-
 class KitTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -23,6 +23,12 @@ void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bit
   mt->SetFormat(&wf, formatBytes);
 }
 
+IPin* PinNamed(IBaseFilter* filter, const wchar_t* name) {
+  IPin* pin = nullptr;
+  filter->FindPin(name, &pin);
+  return pin;
+}
+
 CTestSourcePin::CTestSourcePin(CTestSource* filter, CCritSec* lock, HRESULT* phr)
     : CBaseOutputPin(L"test source pin", filter, lock, phr, L"Out") {}
 

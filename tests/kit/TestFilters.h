@@ -16,6 +16,9 @@ extern const CLSID CLSID_TestSink;
 void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bits,
                    WORD blockAlign = 0, ULONG formatBytes = sizeof(WAVEFORMATEX));
 
+// The filter's pin of that name (a reference the caller releases), or null.
+IPin* PinNamed(IBaseFilter* filter, const wchar_t* name);
+
 class CTestSource;
 
 class CTestSourcePin : public CBaseOutputPin {
