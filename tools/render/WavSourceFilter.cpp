@@ -1,5 +1,6 @@
 #include "tools/render/WavSourceFilter.h"
 #include <new>
+#include "tools/render/NewFilter.h"
 #include "tools/render/WavSourcePin.h"
 
 // The tool's own filters are never registered; GUID_NULL names them.
@@ -17,14 +18,5 @@ CBasePin* WavSourceFilter::GetPin(int index) { return index == 0 ? m_pin : nullp
 
 HRESULT CreateWavSourceFilter(const AudioFormat& format, const unsigned char* data,
                               uint64_t frames, uint32_t framesPerSample, IBaseFilter** out) {
-  HRESULT hr = S_OK;
-  auto* filter = new (std::nothrow) WavSourceFilter(format, data, frames, framesPerSample, &hr);
-  if (!filter) return E_OUTOFMEMORY;
-  if (FAILED(hr)) {
-    delete filter;
-    return hr;
-  }
-  filter->NonDelegatingAddRef();
-  *out = filter;
-  return S_OK;
+  return NewFilter<WavSourceFilter>(out, format, data, frames, framesPerSample);
 }

@@ -1,5 +1,6 @@
 #include "tools/render/WavWriterFilter.h"
 #include <new>
+#include "tools/render/NewFilter.h"
 #include "tools/render/WavWriterPin.h"
 
 WavWriterFilter::WavWriterFilter(SinkState* sink, HRESULT* phr)
@@ -14,14 +15,5 @@ WavWriterFilter::~WavWriterFilter() { delete m_pin; }
 CBasePin* WavWriterFilter::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
 
 HRESULT CreateWavWriterFilter(SinkState* sink, IBaseFilter** out) {
-  HRESULT hr = S_OK;
-  auto* filter = new (std::nothrow) WavWriterFilter(sink, &hr);
-  if (!filter) return E_OUTOFMEMORY;
-  if (FAILED(hr)) {
-    delete filter;
-    return hr;
-  }
-  filter->NonDelegatingAddRef();
-  *out = filter;
-  return S_OK;
+  return NewFilter<WavWriterFilter>(out, sink);
 }
