@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/common/BareEngine.h"
+#include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 
 namespace {
@@ -17,32 +19,6 @@ constexpr DWORD kBlockFrames = 1024;
 constexpr int kBlocks = 1000;  // about 23 s of audio per case
 constexpr int kRepeats = 3;    // best of three against scheduling noise
 constexpr double kRate = 44100.0;
-
-class BenchEngine : public CAudioTransform {
-public:
-  BenchEngine() : CAudioTransform(&m_hr, nullptr) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
-
-private:
-  HRESULT m_hr = S_OK;
-};
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // A block of music-like input that crosses the trigger threshold now and then.
 std::vector<double> Source(int channels) {
@@ -57,7 +33,7 @@ std::vector<double> Source(int channels) {
 enum Format { kPcm16, kFloat32, kFloat64 };
 
 // One block the way the filter's transform does it.
-void RunBlock(BenchEngine& engine, Format format, int channels, const std::vector<double>& source,
+void RunBlock(BareEngine& engine, Format format, int channels, const std::vector<double>& source,
               std::vector<INT16>& pcm, std::vector<float>& f32, std::vector<double>& f64) {
   const DWORD count = kBlockFrames * channels;
   switch (format) {
@@ -92,7 +68,7 @@ double EngineNsPerFrame(Format format, int channels, int mode) {
   wfx.nBlockAlign = static_cast<WORD>(wfx.wBitsPerSample / 8 * channels);
   wfx.nAvgBytesPerSec = wfx.nBlockAlign * wfx.nSamplesPerSec;
 
-  BenchEngine engine;
+  BareEngine engine;
   ParamBlock params;
   InitialParamBlock(&params);
   params.v[kParamMode] = mode;

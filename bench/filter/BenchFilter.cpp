@@ -15,6 +15,8 @@
 #include <vector>
 #include <medparam.h>
 #include "kit/Kit.h"
+#include "bench/common/BareEngine.h"
+#include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
 #include "kvGuids.h"
@@ -27,17 +29,6 @@ constexpr int kChannels = 2;
 constexpr int kBlocks = 1000;   // about 23 s of audio per round
 constexpr int kRounds = 9;
 constexpr double kRate = 44100.0;
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::vector<float> Source() {
   std::vector<float> x(kFrames * kChannels);
@@ -115,21 +106,6 @@ public:
 
 private:
   CCritSec m_cs;
-};
-
-class BareEngine : public CAudioTransform {
-public:
-  explicit BareEngine(CreateAutomationFn automation) : CAudioTransform(&m_hr, automation) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
-
-private:
-  HRESULT m_hr = S_OK;
 };
 
 // The engine's block entry alone; automated, also its automation object brought to each
