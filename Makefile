@@ -31,6 +31,7 @@ gallery: all
 	scripts/with-wine $(BUILD) scripts/gallery $(BUILD)
 
 editor: all
+	@test -f $(BUILD)/bin/wahwah-editor.exe || { echo "make editor: the editor tool is not part of this build yet" >&2; exit 1; }
 	scripts/with-wine $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-editor.exe
 
 clean:
