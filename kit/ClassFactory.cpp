@@ -34,9 +34,13 @@ HRESULT STDMETHODCALLTYPE CClassFactory::LockServer(BOOL lock) {
 
 HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid,
                           REFIID riid, void** ppv) {
+  // The interface is checked before anything else, the result pointer included.
+  if (riid != IID_IUnknown && riid != IID_IClassFactory) {
+    if (ppv) *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
   for (int i = 0; i < count; ++i) {
     if (*table[i].clsid != clsid) continue;
     CClassFactory* factory = new (std::nothrow) CClassFactory(&table[i]);

@@ -475,6 +475,9 @@ TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
                                                         reinterpret_cast<void**>(&factory)));
   EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IBaseFilter,
                                              reinterpret_cast<void**>(&factory)));
+  // The interface comes first, even before the result pointer.
+  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IBaseFilter, nullptr));
+  EXPECT_HR(E_POINTER, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IClassFactory, nullptr));
   ASSERT_HR(S_OK, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IClassFactory,
                                     reinterpret_cast<void**>(&factory)));
   EXPECT_EQ(base + 1, KitLiveObjectCount());
