@@ -126,10 +126,6 @@ private:
   static constexpr int kNoUndoControl = INT_MIN;  // no SaveUndo yet
 
   void ReportUiChange(int index, float normalized);
-  void EndOpenCapture();
-  void ApplyUndoOrSetup(const ParamBlock& block);
-  template <typename Sample>
-  HRESULT ProcessBlock(Sample* samples, DWORD frames);
   bool PrepareBlock(BlockSetup* setup);
   // UpdateCoefficients on the streaming thread, which alone uses the memo of costly
   // derived values (the decay table for the stream's rate, the all-pass).

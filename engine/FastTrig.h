@@ -1,6 +1,6 @@
 // Sine and cosine of the coefficient step, two arguments at once in one SSE2
 // register. Arguments in 0..pi (every centre frequency up to half the rate) take a
-// branch-free polynomial path accurate to the last bit of the C library; any other
+// branch-free polynomial path within one unit in the last place of the exact result; any other
 // argument goes to the library. Each lane's result depends on its own argument only.
 #pragma once
 #include <emmintrin.h>
