@@ -126,6 +126,8 @@ private:
   static constexpr int kNoUndoControl = INT_MIN;  // no SaveUndo yet
 
   void ReportUiChange(int index, float normalized);
+  template <typename Sample, typename FrameLoop>
+  HRESULT ProcessBlock(Sample* samples, DWORD frames, FrameLoop processFrames);
   bool PrepareBlock(BlockSetup* setup);
   // UpdateCoefficients on the streaming thread, which alone uses the memo of costly
   // derived values (the decay table for the stream's rate, the all-pass).

@@ -93,26 +93,26 @@ void CAudioTransform::FinishBlock(DWORD frames, const BlockMeters& meters) {
   if (meters.peak2 > m_peak[1]) m_peak[1] = meters.peak2;
 }
 
-HRESULT CAudioTransform::ProcessFloat(float* samples, DWORD frames) {
+// Both entry points share the block's frame: automation pull and recompute before,
+// meters after; only the frame loop depends on the sample type.
+template <typename Sample, typename FrameLoop>
+HRESULT CAudioTransform::ProcessBlock(Sample* samples, DWORD frames, FrameLoop processFrames) {
   if (samples == nullptr && frames != 0) return E_POINTER;
   BlockSetup setup;
   if (!PrepareBlock(&setup)) return S_OK;
   BlockMeters meters{};
   meters.display = m_sweepDisplay;
-  ProcessFramesFloat(samples, frames, setup, &m_dsp, &meters);
+  processFrames(samples, frames, setup, &m_dsp, &meters);
   FinishBlock(frames, meters);
   return S_OK;
 }
 
+HRESULT CAudioTransform::ProcessFloat(float* samples, DWORD frames) {
+  return ProcessBlock(samples, frames, ProcessFramesFloat);
+}
+
 HRESULT CAudioTransform::ProcessDouble(double* samples, DWORD frames) {
-  if (samples == nullptr && frames != 0) return E_POINTER;
-  BlockSetup setup;
-  if (!PrepareBlock(&setup)) return S_OK;
-  BlockMeters meters{};
-  meters.display = m_sweepDisplay;
-  ProcessFramesDouble(samples, frames, setup, &m_dsp, &meters);
-  FinishBlock(frames, meters);
-  return S_OK;
+  return ProcessBlock(samples, frames, ProcessFramesDouble);
 }
 
 // ---- meters ---------------------------------------------------------------------------
