@@ -7,7 +7,8 @@ packages=(cmake ninja-build mingw-w64 g++-mingw-w64-i686-posix googletest
           wine wine32:i386 xvfb xauth
           gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
           x11-apps imagemagick xdotool sox
-          python3-pil fonts-dejavu-core fonts-dejavu-extra)
+          python3-pil fonts-dejavu-core fonts-dejavu-extra
+          fonts-liberation fp-utils)
 
 missing=()
 for p in "${packages[@]}"; do
