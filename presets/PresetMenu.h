@@ -12,3 +12,14 @@
 // applied: the page then refreshes every control, the mode enabling and its
 // whole window.
 bool ShowPresetMenu(PresetStore& store, HWND page, HWND presetsButton, IQvPlugInProp* engine);
+
+// The menu as ShowPresetMenu shows it: "Add Preset...", the Update item for an
+// existing current preset, "Preset Manager...", a separator when there are
+// presets, one submenu per bank (matched with letter case), then the root
+// presets; the current preset carries the radio mark. The caller destroys it.
+HMENU BuildPresetMenu(const PresetStore& store);
+
+// Applies a data list by its version: SaveUndo(-2), then the setters in index
+// order with fromEditor TRUE for the values the list holds (version 3: up to
+// fourteen; any other version: up to thirteen, and Mix 100).
+void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version);

@@ -263,8 +263,11 @@ int PresetStore::NextPresetId() const {
   for (int i = 0; i < working_->Count(); ++i)
     if (working_->At(i)->id > largest) largest = working_->At(i)->id;
   int id = largest + 1;
-  // The Preset Manager's move commands use these two numbers.
-  if (id == kPresetCmdToRoot || id == kPresetCmdToNewBank) id = kPresetCmdToNewBank + 1;
+  // A preset's id is its menu command: skip the numbers the preset menu and the
+  // Preset Manager's "Move Preset" submenu use for their own items.
+  while (id == kPresetCmdToRoot || id == kPresetCmdToNewBank || id == kPresetCmdManager ||
+         id == kPresetCmdAdd)
+    ++id;
   return id;
 }
 
@@ -308,11 +311,29 @@ void PresetStore::RestoreBackup() {
 // ---- Commands and capture --------------------------------------------------
 
 const char* PresetStore::SelectPresetCommand(int commandId, int* version) {
+  if (commandId == kPresetCmdUpdate) {
+    UpdateCurrentPreset();
+    return nullptr;
+  }
   PresetRecord* record = FindPreset(commandId);
   if (!record) return nullptr;
   currentPreset_ = record->id;
   if (version) *version = record->version;
   return record->Data();
+}
+
+void PresetStore::UpdateCurrentPreset() {
+  PresetRecord* record = FindPreset(currentPreset_);
+  if (!record) return;
+  char text[kMessageSize];
+  snprintf(text, sizeof text,
+           "Would you like to update the stored parameters for\nthe \"%s\" preset with the "
+           "current settings?",
+           record->name);
+  if (ShowMessage(ownerWindow_, text, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+  CapturePresetData(record);
+  SortPresets();
+  SavePresetFile(ownIdentifier_, filePath_);
 }
 
 void PresetStore::CapturePresetData(PresetRecord* record) {

@@ -27,6 +27,8 @@ enum {
   kPresetCmdToRoot = 5000,    // Preset Manager "Move Preset" commands, never a preset id
   kPresetCmdToNewBank = 5001,
   kPresetCmdUpdate = 1503,    // preset menu "Update Preset: %s..."
+  kPresetCmdManager = 10500,  // preset menu "Preset Manager..."
+  kPresetCmdAdd = 10501,      // preset menu "Add Preset..."
   kPresetPathSize = 260,      // the preset file path: up to 259 characters
   kPresetIdentSize = 128,     // own and alternate identifiers
   kPresetTitleSize = 256
@@ -89,7 +91,8 @@ class PresetStore {
   PresetRecord* FindPreset(int id) const;
   // First record of the working list with that name (letter case ignored).
   PresetRecord* FindPresetByName(const char* name) const;
-  // One more than the largest id held, at least 3501; never 5000 or 5001.
+  // One more than the largest id held, at least 3501; never one of the menus'
+  // own commands (5000, 5001, 10500, 10501), which are skipped.
   int NextPresetId() const;
   // TRUE when a record of the working list has the same name, bank and data.
   BOOL IsDuplicate(const PresetRecord& record) const;
@@ -105,7 +108,9 @@ class PresetStore {
 
   // A preset's menu command: that preset becomes the current one; returns its
   // data list (owned by the store) and its version, or nullptr when no preset
-  // has that id.
+  // has that id. The Update command (1503) asks whether the current preset is to
+  // take the current settings and, on Yes, captures them and saves the sorted
+  // list to the file; it applies nothing and returns nullptr.
   const char* SelectPresetCommand(int commandId, int* version);
   // Replaces the record's data with the owner window's current settings
   // (PGM_GETPRESETDATA); the version becomes 3.
@@ -140,6 +145,7 @@ class PresetStore {
 
  private:
   bool FindFileLocation(const char* fileName);
+  void UpdateCurrentPreset();
   bool ReadOnePreset(const char* path, int n, BOOL askOnDuplicates);
   void WritePluginSection(const char* ownIdentifier, const char* path, bool full);
   void ClearNumberedSections(const char* path);

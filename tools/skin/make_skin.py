@@ -598,6 +598,8 @@ def main():
             f.write(data)
         names.append((rid, 'RCDATA', 'raw%d.bin' % rid))
     write_rc(names)
+    import make_icons  # the Preset Manager's icons, drawn beside the skin
+    make_icons.write_icons(ROOT)
 
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)
