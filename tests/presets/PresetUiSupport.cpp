@@ -1,0 +1,386 @@
+#include "tests/presets/PresetUiSupport.h"
+
+// Before commctrl.h, whose toolbar macros share two of the button's style names.
+#include "controls/PushButton.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "presets/PresetData.h"
+#include "tests/integration/TestWatchdog.h"
+#include "tests/presets/PresetTestSupport.h"
+
+namespace {
+
+const DWORD kWaitMs = 5000;  // for any one window to appear or go
+const DWORD kPollMs = 10;
+const int kMenuSteps = 64;   // arrow presses before giving up on an item
+
+// ---- The page -------------------------------------------------------------------
+
+const char kPageClass[] = "kvPresetUiTestPage";
+const char kButtonClass[] = "kvPresetUiTestButton";
+LONG g_releases = 0;
+
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    SetWindowLongPtrA(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    return 0;
+  }
+  if (message == PGM_GETPRESETDATA) {
+    IQvPlugInProp* engine =
+        reinterpret_cast<IQvPlugInProp*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    ParamBlock values = {};
+    if (engine) engine->GetAllParams(&values);
+    char* buffer = PresetDataAlloc(kPresetMadeDataSize);
+    if (buffer) FormatPresetData(values, buffer, kPresetMadeDataSize);
+    *reinterpret_cast<char**>(wParam) = buffer;
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == BTNM_RELEASE) {
+    InterlockedIncrement(&g_releases);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASSA cls = {};
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.lpfnWndProc = PageProc;
+  cls.lpszClassName = kPageClass;
+  RegisterClassA(&cls);
+  cls.lpfnWndProc = ButtonProc;
+  cls.lpszClassName = kButtonClass;
+  RegisterClassA(&cls);
+}
+
+// ---- Windows of this process -------------------------------------------------------
+
+struct WindowSearch {
+  const char* className;
+  const char* title;  // nullptr: any
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+  WindowSearch& search = *reinterpret_cast<WindowSearch*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  char name[64] = {}, title[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, search.className) != 0) return TRUE;
+  GetWindowTextA(window, title, sizeof title);
+  if (!search.title || strcmp(title, search.title) == 0) search.found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> VisibleWindows(const char* className, const char* title) {
+  WindowSearch search = {className, title, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string MenuItemText(HMENU menu, int position) {
+  char text[256] = {};
+  GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+int HighlightedItem(HMENU menu) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) return i;
+  return -1;
+}
+
+}  // namespace
+
+// ---- RecordingEngine -------------------------------------------------------------------
+
+void RecordingEngine::Log(const char* name, int value, BOOL fromEditor) {
+  char line[64];
+  snprintf(line, sizeof line, "%s(%d,%d)", name, value, fromEditor ? 1 : 0);
+  calls.push_back(line);
+}
+
+ParamBlock RecordingEngine::Values() {
+  ParamBlock values = {};
+  GetAllParams(&values);
+  return values;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingEngine::SaveUndo(int controlId) {
+  char line[32];
+  snprintf(line, sizeof line, "SaveUndo(%d)", controlId);
+  calls.push_back(line);
+  return TestEngine::SaveUndo(controlId);
+}
+
+#define KV_RECORDED_SETTER(Name)                                                        \
+  HRESULT STDMETHODCALLTYPE RecordingEngine::Set##Name(int value, BOOL fromEditor) {    \
+    Log("Set" #Name, value, fromEditor);                                                \
+    return TestEngine::Set##Name(value, fromEditor);                                    \
+  }
+KV_RECORDED_SETTER(Mode) KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq)
+KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq)
+KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo)
+KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold)
+KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
+#undef KV_RECORDED_SETTER
+
+// ---- TestPage ---------------------------------------------------------------------------
+
+TestPage::TestPage(IQvPlugInProp* engine) {
+  RegisterClasses();
+  g_releases = 0;
+  window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                          440, 360, nullptr, nullptr, GetModuleHandleA(nullptr), engine);
+  button_ = CreateWindowA(kButtonClass, "Presets", WS_CHILD | WS_VISIBLE, 306, 16, 76, 21,
+                          window_, reinterpret_cast<HMENU>(10115), GetModuleHandleA(nullptr),
+                          nullptr);
+  SetForegroundWindow(window_);
+}
+
+TestPage::~TestPage() { DestroyWindow(window_); }
+
+int TestPage::Releases() const { return static_cast<int>(g_releases); }
+
+// ---- UiDriver ---------------------------------------------------------------------------
+
+UiDriver::UiDriver(std::function<void(UiDriver&)> body) : body_(std::move(body)) {
+  thread_ = CreateThread(nullptr, 0, &UiDriver::Run, this, 0, nullptr);
+}
+
+UiDriver::~UiDriver() { Join(); }
+
+DWORD WINAPI UiDriver::Run(void* self) {
+  UiDriver& driver = *static_cast<UiDriver*>(self);
+  driver.body_(driver);
+  if (driver.Failed()) driver.CloseEverything();
+  return 0;
+}
+
+std::string UiDriver::Join() {
+  if (thread_) {
+    if (WaitForSingleObject(thread_, 3 * kWaitMs * 4) != WAIT_OBJECT_0)
+      TestWatchdogAbandon("the driver thread of a preset test did not end");
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  return failure_;
+}
+
+void UiDriver::Fail(const std::string& what) {
+  if (failure_.empty()) failure_ = what;
+}
+
+// Unwinds the test thread's modal loops after a failed step: menus get Escape,
+// the preset dialogs their cancel commands.
+void UiDriver::CloseEverything() {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<HWND> menus = VisibleWindows("#32768", nullptr);
+    std::vector<HWND> dialogs = VisibleWindows("#32770", nullptr);
+    if (menus.empty() && dialogs.empty()) return;
+    for (HWND menu : menus) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (HWND dialog : dialogs) {
+      PostMessageA(dialog, WM_COMMAND, 1514, 0);  // the Manager's Cancel button
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    Sleep(100);
+  }
+}
+
+HWND UiDriver::Menu(int level) {
+  if (Failed()) return nullptr;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs)) {
+    // In Z order: the deepest open submenu comes first, the top menu last.
+    std::vector<HWND> menus = VisibleWindows("#32768", nullptr);
+    const int count = static_cast<int>(menus.size());
+    if (count > level && MenuOf(menus[count - 1 - level])) return menus[count - 1 - level];
+  }
+  Fail("no menu window at level " + std::to_string(level));
+  return nullptr;
+}
+
+HMENU UiDriver::MenuOf(HWND menuWindow) {
+  return reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+}
+
+std::vector<std::string> UiDriver::Items(HMENU menu) {
+  std::vector<std::string> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+    GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+    if (info.fType & MFT_SEPARATOR) {
+      items.push_back("-");
+      continue;
+    }
+    std::string item;
+    if ((info.fType & MFT_RADIOCHECK) && (info.fState & MFS_CHECKED)) item += "*";
+    if (state & MF_GRAYED) item += "~";
+    item += MenuItemText(menu, i);
+    if (info.hSubMenu) item += ">";
+    items.push_back(item);
+  }
+  return items;
+}
+
+namespace {
+
+// Arrow-keys down the menu until the item at position is highlighted.
+bool Highlight(HWND menuWindow, HMENU menu, int position) {
+  for (int step = 0; step < kMenuSteps; ++step) {
+    if (HighlightedItem(menu) == position) return true;
+    const int before = HighlightedItem(menu);
+    PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+    for (DWORD start = GetTickCount();
+         HighlightedItem(menu) == before && GetTickCount() - start < 1000;)
+      Sleep(kPollMs);
+  }
+  return HighlightedItem(menu) == position;
+}
+
+}  // namespace
+
+void UiDriver::Choose(HWND menuWindow, UINT command) {
+  if (Failed() || !menuWindow) return;
+  HMENU menu = MenuOf(menuWindow);
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (GetMenuItemID(menu, i) == command) position = i;
+  if (position < 0) return Fail("no item with command " + std::to_string(command));
+  if (!Highlight(menuWindow, menu, position))
+    return Fail("could not highlight command " + std::to_string(command));
+  PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+  Gone(menuWindow);
+}
+
+void UiDriver::OpenSubmenu(HWND menuWindow, const char* text) {
+  if (Failed() || !menuWindow) return;
+  HMENU menu = MenuOf(menuWindow);
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    if (GetSubMenu(menu, i) && MenuItemText(menu, i) == text) position = i;
+  if (position < 0) return Fail(std::string("no submenu ") + text);
+  if (!Highlight(menuWindow, menu, position)) return Fail(std::string("could not highlight ") + text);
+  PostMessageA(menuWindow, WM_KEYDOWN, VK_RIGHT, 0);
+}
+
+void UiDriver::EscapeMenu(HWND menuWindow) {
+  if (!menuWindow) return;
+  PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  Gone(menuWindow);
+}
+
+HWND UiDriver::Dialog(const char* title) {
+  if (Failed()) return nullptr;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs)) {
+    std::vector<HWND> found = VisibleWindows("#32770", title);
+    if (!found.empty()) return found.front();
+  }
+  Fail(std::string("no dialog titled \"") + title + "\"");
+  return nullptr;
+}
+
+void UiDriver::Gone(HWND window) {
+  if (Failed() || !window) return;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs))
+    if (!IsWindow(window) || !IsWindowVisible(window)) return;
+  Fail("a window did not close");
+}
+
+void UiDriver::Click(HWND dialog, int id) {
+  if (Failed() || !dialog) return;
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void UiDriver::SetText(HWND dialog, int id, const char* text) {
+  if (Failed() || !dialog) return;
+  SetDlgItemTextA(dialog, id, text);
+}
+
+namespace {
+
+BOOL CALLBACK FindFileNameEdit(HWND window, LPARAM context) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (_stricmp(name, "Edit") != 0 || !IsWindowVisible(window)) return TRUE;
+  // The file name field: the edit of combo box 0x47C, or edit 0x480 of older templates.
+  HWND parent = GetParent(window);
+  const int id = GetDlgCtrlID(window), parentId = GetDlgCtrlID(parent);
+  if (id == 0x480 || parentId == 0x47C) {
+    *reinterpret_cast<HWND*>(context) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void UiDriver::ChooseFile(HWND fileDialog, const std::string& path) {
+  if (Failed() || !fileDialog) return;
+  HWND edit = nullptr;
+  for (DWORD start = GetTickCount(); !edit && GetTickCount() - start < kWaitMs; Sleep(kPollMs))
+    EnumChildWindows(fileDialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&edit));
+  if (!edit) return Fail("no file name field in the file dialog");
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  PostMessageA(fileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(fileDialog, IDOK)));
+  Gone(fileDialog);
+}
+
+std::string Drive(const std::function<void()>& modal, std::function<void(UiDriver&)> driver) {
+  UiDriver ui(std::move(driver));
+  modal();
+  return ui.Join();
+}
+
+// ---- Files and trees ------------------------------------------------------------------------
+
+void WritePresetFile(const std::string& path, const std::vector<PresetSpec>& presets) {
+  PresetStore writer(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+  for (const PresetSpec& p : presets) AddPreset(writer, p.name, p.bank, p.data, p.version);
+  writer.SavePresetFile(kOwnIdentifier, path.c_str());
+}
+
+namespace {
+
+void AddTreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& lines) {
+  HTREEITEM selected = TreeView_GetSelection(tree);
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    char text[256] = {};
+    TVITEMA query = {};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = sizeof text;
+    TreeView_GetItem(tree, &query);
+    lines.push_back(std::string(2 * depth, ' ') + text + (item == selected ? " *" : ""));
+    AddTreeLines(tree, TreeView_GetChild(tree, item), depth + 1, lines);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> TreeLines(HWND tree) {
+  std::vector<std::string> lines;
+  AddTreeLines(tree, TreeView_GetRoot(tree), 0, lines);
+  return lines;
+}

@@ -1,0 +1,111 @@
+// Shared pieces of the preset menu and Preset Manager tests: a stand-in for the
+// editor page, an engine that records what it was told, and a driver thread
+// that works the modal menus and dialogs the test thread runs. Every wait is
+// bounded; a driver that cannot find what it waits for records the failure and
+// closes whatever is open, so the test thread's modal loop ends.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "presets/PresetStore.h"
+#include "tests/engine/TestEngine.h"
+
+// The engine with SaveUndo and the fourteen setters logged as "SaveUndo(-2)",
+// "SetMix(100,1)", ...
+class RecordingEngine : public engine_test::TestEngine {
+ public:
+  std::vector<std::string> calls;
+  ParamBlock Values();  // the live values, in index order
+
+  HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) override;
+#define KV_RECORDED_SETTER(Name) HRESULT STDMETHODCALLTYPE Set##Name(int value, BOOL fromEditor) override;
+  KV_RECORDED_SETTER(Mode) KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq)
+  KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq)
+  KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo)
+  KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold)
+  KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
+#undef KV_RECORDED_SETTER
+
+ private:
+  void Log(const char* name, int value, BOOL fromEditor);
+};
+
+// A shown top-level window like the editor page: answers PGM_GETPRESETDATA with the
+// engine's current values as a version-3 list, and holds a "Presets" button that
+// counts the BTNM_RELEASE messages it gets.
+class TestPage {
+ public:
+  explicit TestPage(IQvPlugInProp* engine);
+  ~TestPage();
+  TestPage(const TestPage&) = delete;
+  TestPage& operator=(const TestPage&) = delete;
+  HWND Window() const { return window_; }
+  HWND Button() const { return button_; }
+  int Releases() const;
+
+ private:
+  HWND window_ = nullptr;
+  HWND button_ = nullptr;
+};
+
+// Runs body on a second thread while the test thread sits in a modal loop;
+// Join waits a bounded time and hands back what the driver recorded as failed.
+class UiDriver {
+ public:
+  explicit UiDriver(std::function<void(UiDriver&)> body);
+  ~UiDriver();
+  // Empty when every step of the body succeeded.
+  std::string Join();
+
+  // Waits for a visible menu window: the level-th open one (0 the first).
+  HWND Menu(int level = 0);
+  // Highlights the item with this command (or, for a submenu, this text) with the
+  // arrow keys and chooses it with Enter (a submenu opens and is returned's level).
+  void Choose(HWND menuWindow, UINT command);
+  void OpenSubmenu(HWND menuWindow, const char* text);
+  void EscapeMenu(HWND menuWindow);
+  // The menu's items as text: "Add Preset...", "-" for a separator, "Funk>" for a
+  // submenu, "*" in front of a radio-checked item, "~" in front of a grayed one.
+  static std::vector<std::string> Items(HMENU menu);
+  static HMENU MenuOf(HWND menuWindow);
+
+  // Waits for a visible dialog of this process with that title.
+  HWND Dialog(const char* title);
+  // Waits until the window is gone.
+  void Gone(HWND window);
+  // Posts the button's click (WM_COMMAND) to the dialog.
+  void Click(HWND dialog, int id);
+  void SetText(HWND dialog, int id, const char* text);
+  // Files: types the path into the system's file dialog and presses its OK.
+  void ChooseFile(HWND fileDialog, const std::string& path);
+
+  void Fail(const std::string& what);
+  bool Failed() const { return !failure_.empty(); }
+
+ private:
+  static DWORD WINAPI Run(void* self);
+  void CloseEverything();
+
+  std::function<void(UiDriver&)> body_;
+  HANDLE thread_ = nullptr;
+  std::string failure_;
+};
+
+// A modal step of the test thread runs while driver works it.
+std::string Drive(const std::function<void()>& modal, std::function<void(UiDriver&)> driver);
+
+struct PresetSpec {
+  const char* name;
+  const char* bank;
+  const char* data;
+  int version;
+};
+// A preset file of the own identifier holding the presets, in this order.
+void WritePresetFile(const std::string& path, const std::vector<PresetSpec>& presets);
+
+// The tree of the store's Preset Manager as lines: "  Funk [2/3]" (indent two per
+// level; the image and selected image; "=id" for a preset), "*" after the selected.
+std::vector<std::string> TreeLines(HWND tree);
