@@ -181,7 +181,7 @@ TEST_F(PresetFileTest, LongListSortsByFoldedKeysAndKeepsTheOrderOfEqualOnes) {
     EXPECT_EQ(3501 + expected[i].order, store.Presets().At(i)->id) << "position " << i;
 }
 
-TEST_F(PresetFileTest, NextIdReusesTheLargestAndSkipsTheMoveCommands) {
+TEST_F(PresetFileTest, NextIdReusesTheLargestAndSkipsTheMenuCommands) {
   EXPECT_EQ(3501, store.NextPresetId());
   Add("a", "", "1");
   PresetRecord* second = Add("b", "", "2");
@@ -193,6 +193,9 @@ TEST_F(PresetFileTest, NextIdReusesTheLargestAndSkipsTheMoveCommands) {
   EXPECT_EQ(5002, store.NextPresetId());
   store.Presets().At(0)->id = 5002;
   EXPECT_EQ(5003, store.NextPresetId());
+  // Nor the preset menu's "Preset Manager..." and "Add Preset...".
+  store.Presets().At(0)->id = 10499;
+  EXPECT_EQ(10502, store.NextPresetId());
 }
 
 TEST_F(PresetFileTest, FullSaveRemovesEveryOldSectionAndWritesDefaultPreset) {

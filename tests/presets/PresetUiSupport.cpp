@@ -146,15 +146,18 @@ KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
 TestPage::TestPage(IQvPlugInProp* engine) {
   RegisterClasses();
   g_releases = 0;
-  window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+  window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW, 100, 100,
                           440, 360, nullptr, nullptr, GetModuleHandleA(nullptr), engine);
   button_ = CreateWindowA(kButtonClass, "Presets", WS_CHILD | WS_VISIBLE, 306, 16, 76, 21,
                           window_, reinterpret_cast<HMENU>(10115), GetModuleHandleA(nullptr),
                           nullptr);
-  SetForegroundWindow(window_);
+
 }
 
-TestPage::~TestPage() { DestroyWindow(window_); }
+TestPage::~TestPage() {
+  ShowWindow(window_, SW_HIDE);
+  DestroyWindow(window_);
+}
 
 int TestPage::Releases() const { return static_cast<int>(g_releases); }
 
@@ -308,6 +311,12 @@ void UiDriver::Gone(HWND window) {
 void UiDriver::Click(HWND dialog, int id) {
   if (Failed() || !dialog) return;
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void UiDriver::Press(HWND dialog, int id) {
+  if (Failed() || !dialog) return;
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 

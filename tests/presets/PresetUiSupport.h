@@ -76,8 +76,11 @@ class UiDriver {
   HWND Dialog(const char* title);
   // Waits until the window is gone.
   void Gone(HWND window);
-  // Posts the button's click (WM_COMMAND) to the dialog.
+  // Posts the button's click (WM_COMMAND) to the dialog: for commands that open
+  // another modal window.
   void Click(HWND dialog, int id);
+  // Sends it and returns once the dialog has handled it.
+  void Press(HWND dialog, int id);
   void SetText(HWND dialog, int id, const char* text);
   // Files: types the path into the system's file dialog and presses its OK.
   void ChooseFile(HWND fileDialog, const std::string& path);
