@@ -16,20 +16,8 @@ using Lines = std::vector<std::string>;
 
 const char kCreation[] = "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100";
 
-class PresetMenuTest : public ::testing::Test {
+class PresetMenuTest : public PresetUiTest {
  protected:
-  PresetMenuTest()
-      : page(&engine), store(GetModuleHandleA(nullptr), page.Window(), "kv:Wahwah"),
-        messages(store) {
-    const ParamBlock creation = engine_test::BlockOf(engine_test::kCreationValues);
-    engine.SetAllParams(&creation);
-  }
-
-  void Load(const std::vector<PresetSpec>& presets) {
-    path = folder.File("kvWahwahDX.ini");
-    WritePresetFile(path, presets);
-    store.LoadPresetFileFrom(kOwnIdentifier, path.c_str());
-  }
   // Opens the menu from the button and lets the driver work it.
   bool Show(std::function<void(UiDriver&)> driver) {
     bool applied = false;
@@ -43,7 +31,6 @@ class PresetMenuTest : public ::testing::Test {
   bool Choose(UINT command) {
     return Show([&](UiDriver& ui) { ui.Choose(ui.Menu(), command); });
   }
-  int IdOf(const char* name) { return store.FindPresetByName(name)->id; }
   Lines BuiltMenu(const char* submenu = nullptr) {
     HMENU menu = BuildPresetMenu(store);
     HMENU shown = menu;
@@ -56,13 +43,6 @@ class PresetMenuTest : public ::testing::Test {
     DestroyMenu(menu);
     return items;
   }
-
-  RecordingEngine engine;
-  TestPage page;
-  PresetStore store;
-  MessageRecorder messages;
-  TempFolder folder;
-  std::string path;
 };
 
 TEST_F(PresetMenuTest, BanksByExactCaseThenRootPresetsWithTheCurrentOneMarked) {

@@ -1,9 +1,8 @@
-#include "tests/presets/PresetUiSupport.h"
-
 // Before commctrl.h, whose toolbar macros share two of the button's style names.
 #include "controls/PushButton.h"
 
-#include <commctrl.h>
+#include "tests/presets/PresetUiSupport.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -186,6 +185,13 @@ std::string UiDriver::Join() {
   return failure_;
 }
 
+void UiDriver::WaitFor(const std::function<bool()>& condition, const char* what) {
+  if (Failed()) return;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs))
+    if (condition()) return;
+  Fail(std::string("timed out waiting for ") + what);
+}
+
 void UiDriver::Fail(const std::string& what) {
   if (failure_.empty()) failure_ = what;
 }
@@ -355,6 +361,78 @@ void UiDriver::ChooseFile(HWND fileDialog, const std::string& path) {
   Gone(fileDialog);
 }
 
+std::string UiDriver::FileName(HWND fileDialog) {
+  HWND edit = nullptr;
+  for (DWORD start = GetTickCount(); !edit && GetTickCount() - start < kWaitMs; Sleep(kPollMs))
+    EnumChildWindows(fileDialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&edit));
+  if (!edit) {
+    Fail("no file name field in the file dialog");
+    return std::string();
+  }
+  char text[MAX_PATH] = {};
+  SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+namespace {
+
+std::string ItemText(HWND tree, HTREEITEM item) {
+  char text[256] = {};
+  TVITEMA query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = sizeof text;
+  TreeView_GetItem(tree, &query);
+  return text;
+}
+
+LPARAM ItemPoint(HWND tree, HTREEITEM item) {
+  RECT r = {};
+  TreeView_GetItemRect(tree, item, &r, TRUE);
+  return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+HTREEITEM UiDriver::Item(HWND tree, const std::string& path) {
+  if (Failed()) return nullptr;
+  HTREEITEM item = TreeView_GetRoot(tree);
+  size_t start = 0;
+  while (item && start < path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    HTREEITEM child = TreeView_GetChild(tree, item);
+    while (child && ItemText(tree, child) != part) child = TreeView_GetNextSibling(tree, child);
+    item = child;
+    start = slash + 1;
+  }
+  if (!item) Fail("no tree item " + path);
+  return item;
+}
+
+void UiDriver::Select(HWND tree, HTREEITEM item) {
+  if (Failed() || !item) return;
+  TreeView_SelectItem(tree, item);
+}
+
+void UiDriver::DoubleClick(HWND tree, HTREEITEM item) {
+  if (Failed() || !item) return;
+  const LPARAM at = ItemPoint(tree, item);
+  PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(tree, WM_LBUTTONUP, 0, at);
+  PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageA(tree, WM_LBUTTONUP, 0, at);
+}
+
+void UiDriver::RightClick(HWND tree, HTREEITEM item) {
+  if (Failed() || !item) return;
+  const LPARAM at = ItemPoint(tree, item);
+  PostMessageA(tree, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageA(tree, WM_RBUTTONUP, 0, at);
+}
+
 std::string Drive(const std::function<void()>& modal, std::function<void(UiDriver&)> driver) {
   UiDriver ui(std::move(driver));
   modal();
@@ -387,6 +465,24 @@ void AddTreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>
 }
 
 }  // namespace
+
+PresetUiTest::PresetUiTest()
+    : page(&engine), store(GetModuleHandleA(nullptr), page.Window(), KV_PRESET_PLUGIN_NAME),
+      messages(store) {
+  const ParamBlock creation = engine_test::BlockOf(engine_test::kCreationValues);
+  engine.SetAllParams(&creation);
+}
+
+void PresetUiTest::Load(const std::vector<PresetSpec>& presets) {
+  path = folder.File(KV_PRESET_FILE_NAME);
+  WritePresetFile(path, presets);
+  store.LoadPresetFileFrom(kOwnIdentifier, path.c_str());
+}
+
+int PresetUiTest::IdOf(const char* name) const {
+  const PresetRecord* record = store.FindPresetByName(name);
+  return record ? record->id : -1;
+}
 
 std::vector<std::string> TreeLines(HWND tree) {
   std::vector<std::string> lines;

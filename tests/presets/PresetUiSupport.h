@@ -6,11 +6,15 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "presets/PresetStore.h"
+#include "tests/presets/PresetTestSupport.h"
 #include "tests/engine/TestEngine.h"
 
 // The engine with SaveUndo and the fourteen setters logged as "SaveUndo(-2)",
@@ -84,6 +88,19 @@ class UiDriver {
   void SetText(HWND dialog, int id, const char* text);
   // Files: types the path into the system's file dialog and presses its OK.
   void ChooseFile(HWND fileDialog, const std::string& path);
+  // The text of the file dialog's file name field.
+  std::string FileName(HWND fileDialog);
+
+  // Tree items by path of texts from the root's children: "Funk/Slow", "Talk";
+  // "" is the root. Null (and a recorded failure) when there is none.
+  HTREEITEM Item(HWND tree, const std::string& path);
+  void Select(HWND tree, HTREEITEM item);
+  // Mouse messages posted at the middle of the item's text.
+  void DoubleClick(HWND tree, HTREEITEM item);
+  void RightClick(HWND tree, HTREEITEM item);
+
+  // Polls until the condition holds; records a failure named what when it does not.
+  void WaitFor(const std::function<bool()>& condition, const char* what);
 
   void Fail(const std::string& what);
   bool Failed() const { return !failure_.empty(); }
@@ -112,3 +129,19 @@ void WritePresetFile(const std::string& path, const std::vector<PresetSpec>& pre
 // The tree of the store's Preset Manager as lines: "  Funk [2/3]" (indent two per
 // level; the image and selected image; "=id" for a preset), "*" after the selected.
 std::vector<std::string> TreeLines(HWND tree);
+
+// A store on a preset file in a temporary folder, with a page stand-in over a
+// recording engine (holding a new filter's values) and the message seam recorded.
+class PresetUiTest : public ::testing::Test {
+ protected:
+  PresetUiTest();
+  void Load(const std::vector<PresetSpec>& presets);
+  int IdOf(const char* name) const;
+
+  RecordingEngine engine;
+  TestPage page;
+  PresetStore store;
+  MessageRecorder messages;
+  TempFolder folder;
+  std::string path;
+};

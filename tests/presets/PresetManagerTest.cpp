@@ -1,0 +1,249 @@
+// The Preset Manager on a real dialog: the tree, the buttons and the context
+// menu, the ways out with and without saving, and the system's file dialogs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presets/PresetManager.h"
+#include "presets/PresetMenu.h"
+#include "presets/PresetTree.h"
+#include "resources/ResourceIds.h"
+#include "tests/presets/PresetTestSupport.h"
+#include "tests/presets/PresetUiSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kTitle[] = "kv:Wahwah Preset Manager";
+const char kRoot[] = "Available kv:Wahwah presets";
+const char kSaveQuestion[] = "Save changes before exiting the Preset Manager?";
+
+class PresetManagerTest : public PresetUiTest {
+ protected:
+  PresetManagerTest() {
+    Load({{"Slow", "Funk", "1,60,500,50,0,3000,50,0,120,200,300,-200,120", 2},
+          {"Fast", "Funk", "2,40,600,30,-20,2500,20,-30,90,100,500,-300,60,70", 3},
+          {"Deep", "funk", "0,35,400,60,0,2500,40,0,120,200,300,-200,120,100", 3},
+          {"Warm", "Soul", "0,20,300,40,0,2000,30,0,120,200,300,-200,120,100", 3},
+          {"Talk", "", "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100", 3},
+          {"Air", "", "2,10,200,20,0,1000,20,0,120,200,300,-200,120,100", 3}});
+    original = ReadBytes(path);
+  }
+
+  // Runs the Manager while body works it; body must close it. Returns its result.
+  int Open(std::function<void(UiDriver&, HWND dialog, HWND tree)> body) {
+    int result = -1;
+    const std::string failure = Drive([&] { result = ShowPresetManager(store); },
+                                      [&](UiDriver& ui) {
+                                        HWND dialog = ui.Dialog(kTitle);
+                                        if (!dialog) return;
+                                        body(ui, dialog, GetDlgItem(dialog, IDC_PRESET_TREE));
+                                        ui.Gone(dialog);
+                                      });
+    EXPECT_EQ("", failure);
+    return result;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : messages.messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  std::string original;
+};
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+TEST_F(PresetManagerTest, TheTreeGroupsBanksWithoutLetterCaseAndCancelLeavesAllAsItWas) {
+  store.SetCurrentPreset(IdOf("Fast"));
+  Lines lines;
+  char title[128] = {};
+  bool icon = false, subclassed = false;
+  int images = 0;
+  struct Data {
+    LPARAM data;
+    int image, selected;
+  } root = {}, bank = {}, preset = {};
+  const int result = Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    lines = TreeLines(tree);
+    GetWindowTextA(dialog, title, sizeof title);
+    icon = SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
+    subclassed = GetPropA(tree, "oldproc") != nullptr;
+    images = ImageList_GetImageCount(TreeView_GetImageList(tree, TVSIL_NORMAL));
+    const auto read = [&](HTREEITEM item, Data& out) {
+      TVITEMA query = {};
+      query.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      query.hItem = item;
+      TreeView_GetItem(tree, &query);
+      out = {query.lParam, query.iImage, query.iSelectedImage};
+    };
+    read(ui.Item(tree, ""), root);
+    read(ui.Item(tree, "funk"), bank);
+    read(ui.Item(tree, "Talk"), preset);
+    ui.Click(dialog, IDC_PRESET_CANCEL);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_STREQ(kTitle, title);
+  EXPECT_TRUE(icon);
+  EXPECT_TRUE(subclassed);
+  EXPECT_EQ(4, images);
+  // Funk and funk share the node named as the first of them in the sorted list.
+  EXPECT_EQ((Lines{kRoot, "  funk", "    Deep", "    Fast *", "    Slow", "  Soul", "    Warm",
+                   "  Air", "  Talk"}),
+            lines);
+  EXPECT_EQ(kPresetTreeRootData, root.data);
+  EXPECT_EQ(0, root.image);
+  EXPECT_EQ(0, root.selected);
+  EXPECT_EQ(kPresetTreeBankData, bank.data);
+  EXPECT_EQ(2, bank.image);
+  EXPECT_EQ(3, bank.selected);
+  EXPECT_EQ(IdOf("Talk"), preset.data);
+  EXPECT_EQ(1, preset.image);
+  EXPECT_EQ(1, preset.selected);
+  EXPECT_TRUE(messages.messages.empty()) << "Cancel asks nothing";
+  EXPECT_EQ(original, ReadBytes(path));
+  EXPECT_EQ(nullptr, store.ManagerWindow());
+  EXPECT_EQ(nullptr, store.TreeWindow());
+}
+
+TEST_F(PresetManagerTest, ButtonStatesFollowTheSelection) {
+  struct Case {
+    const char* item;
+    bool update, rename, remove, exporting;
+  } cases[] = {
+      {"", false, false, true, true},
+      {"funk", false, true, true, true},
+      {"funk/Slow", true, true, true, true},
+  };
+  std::vector<std::string> wrong;
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    for (const Case& c : cases) {
+      ui.Select(tree, ui.Item(tree, c.item));
+      if (Enabled(dialog, IDC_PRESET_UPDATE) != c.update ||
+          Enabled(dialog, IDC_PRESET_RENAME) != c.rename ||
+          Enabled(dialog, IDC_PRESET_DELETE) != c.remove ||
+          Enabled(dialog, IDC_PRESET_EXPORT) != c.exporting || !Enabled(dialog, IDC_PRESET_ADD) ||
+          !Enabled(dialog, IDC_PRESET_IMPORT))
+        wrong.push_back(c.item);
+    }
+    ui.Click(dialog, IDC_PRESET_CANCEL);
+  });
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+// Every way out that throws the edits away: the list and the file as before.
+TEST_F(PresetManagerTest, DeletingEverythingThenCancelOrNoKeepsListAndFile) {
+  struct Case {
+    const char* how;
+    int closeCommand;
+    std::deque<int> answers;  // the delete question, then the save question
+  } cases[] = {
+      {"Cancel button", IDC_PRESET_CANCEL, {IDYES}},
+      {"Escape answered No", IDCANCEL, {IDYES, IDNO}},
+      {"close box answered Cancel, then No", -1, {IDYES, IDCANCEL, IDNO}},
+  };
+  for (const Case& c : cases) {
+    messages.messages.clear();
+    messages.answers = c.answers;
+    Lines emptied;
+    bool keptOpen = true;
+    Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+      ui.Select(tree, ui.Item(tree, ""));
+      ui.Press(dialog, IDC_PRESET_DELETE);
+      emptied = TreeLines(tree);
+      if (c.closeCommand >= 0) {
+        ui.Click(dialog, c.closeCommand);
+        return;
+      }
+      SendMessageA(dialog, WM_CLOSE, 0, 0);  // answered Cancel: stays
+      keptOpen = IsWindowVisible(dialog) != FALSE;
+      PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ((Lines{kRoot + std::string(" *")}), emptied) << c.how;
+    EXPECT_TRUE(keptOpen) << c.how;
+    EXPECT_EQ(6, store.Presets().Count()) << c.how;
+    EXPECT_EQ(original, ReadBytes(path)) << c.how;
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ("Are you sure you want to delete ALL the kv:Wahwah banks and presets?",
+              messages.messages[0].text);
+    EXPECT_EQ(c.answers.size(), messages.messages.size()) << c.how;
+    if (messages.messages.size() > 1) {
+      EXPECT_EQ(kSaveQuestion, messages.messages[1].text);
+      EXPECT_EQ(UINT(MB_ICONQUESTION | MB_YESNOCANCEL), messages.messages[1].flags);
+    }
+  }
+}
+
+TEST_F(PresetManagerTest, EscapeWithoutChangesAsksNothing) {
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.Select(tree, ui.Item(tree, "Soul/Warm"));
+    ui.Click(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(original, ReadBytes(path));
+}
+
+TEST_F(PresetManagerTest, UpdateThenEscapeAnsweredYesSavesFourteenValues) {
+  engine.SetTempo(200, TRUE);
+  messages.answers = {IDYES, IDYES};
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.Select(tree, ui.Item(tree, "funk/Slow"));
+    ui.Press(dialog, IDC_PRESET_UPDATE);
+    ui.Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ((Lines{"Would you like to update the stored parameters for\nthe \"Slow\" preset with "
+                   "the current settings?",
+                   kSaveQuestion}),
+            Texts());
+  EXPECT_EQ("Slow", ProfileValue(path, "Preset3", "Name"));
+  EXPECT_EQ("3", ProfileValue(path, "Preset3", "Version"));
+  EXPECT_EQ("1,50,784,74,-11,2020,25,-20,200,200,300,-200,120,100",
+            ProfileValue(path, "Preset3", "Data"));
+}
+
+TEST_F(PresetManagerTest, DeletingPresetsAndBanks) {
+  messages.answers = {IDYES, IDYES, IDYES, IDNO};
+  Lines afterSibling, afterLast, afterBank;
+  bool rootKept = false, rootSelected = false;
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    HTREEITEM root = ui.Item(tree, "");
+    // Air has a next sibling: only its item goes, the tree is not rebuilt.
+    ui.Select(tree, ui.Item(tree, "Air"));
+    ui.Press(dialog, IDC_PRESET_DELETE);
+    afterSibling = TreeLines(tree);
+    rootKept = TreeView_GetRoot(tree) == root;
+    // Warm is the last of Soul: the rebuild drops the bank; the Delete key works.
+    ui.Select(tree, ui.Item(tree, "Soul/Warm"));
+    PostMessageA(tree, WM_KEYDOWN, VK_DELETE, 0);
+    ui.WaitFor([&] { return TreeLines(tree).size() == 6; }, "the Delete key's delete");
+    afterLast = TreeLines(tree);
+    // A bank takes every preset of either spelling.
+    ui.Select(tree, ui.Item(tree, "funk"));
+    ui.Press(dialog, IDC_PRESET_DELETE);
+    afterBank = TreeLines(tree);
+    rootSelected = TreeView_GetSelection(tree) == TreeView_GetRoot(tree);
+    ui.Select(tree, ui.Item(tree, "Talk"));
+    ui.Press(dialog, IDC_PRESET_DELETE);  // answered No
+    ui.Click(dialog, IDC_PRESET_CANCEL);
+  });
+  EXPECT_EQ((Lines{kRoot, "  funk", "    Deep", "    Fast", "    Slow", "  Soul", "    Warm",
+                   "  Talk *"}),
+            afterSibling);
+  EXPECT_TRUE(rootKept);
+  EXPECT_EQ((Lines{kRoot + std::string(" *"), "  funk", "    Deep", "    Fast", "    Slow",
+                   "  Talk"}),
+            afterLast);
+  EXPECT_EQ((Lines{kRoot + std::string(" *"), "  Talk"}), afterBank);
+  EXPECT_TRUE(rootSelected);
+  EXPECT_EQ((Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?",
+                   "Do you want to delete the kv:Wahwah preset \"Warm\"?",
+                   "Do you want to delete the kv:Wahwah preset bank \"funk\"?\nAll presets "
+                   "contained in this bank will be lost.",
+                   "Do you want to delete the kv:Wahwah preset \"Talk\"?"}),
+            Texts());
+  EXPECT_EQ(original, ReadBytes(path));
+}
+
+}  // namespace
