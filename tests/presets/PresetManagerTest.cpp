@@ -247,3 +247,217 @@ TEST_F(PresetManagerTest, DeletingPresetsAndBanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PresetManagerTest, RenamingABankOntoAnotherMergesThemAndAPresetTakesItsName) {
+  messages.answers = {IDOK, IDYES};  // the empty-name error, the save question
+  Lines merged, renamed;
+  char bankTitle[128] = {}, bankField[128] = {}, presetTitle[128] = {};
+  bool stayedOpen = false;
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.Select(tree, ui.Item(tree, "funk"));
+    ui.Click(dialog, IDC_PRESET_RENAME);
+    HWND rename = ui.Dialog("Rename kv:Wahwah bank");
+    if (!rename) return;
+    GetWindowTextA(rename, bankTitle, sizeof bankTitle);
+    GetDlgItemTextA(rename, IDC_PRESET_NAME, bankField, sizeof bankField);
+    ui.SetText(rename, IDC_PRESET_NAME, "Soul");
+    ui.Press(rename, IDOK);
+    ui.Gone(rename);
+    merged = TreeLines(tree);
+
+    ui.Select(tree, ui.Item(tree, "Talk"));
+    ui.Click(dialog, IDC_PRESET_RENAME);
+    rename = ui.Dialog("Rename kv:Wahwah preset");
+    if (!rename) return;
+    GetDlgItemTextA(rename, IDC_PRESET_NAME, presetTitle, sizeof presetTitle);
+    ui.SetText(rename, IDC_PRESET_NAME, "");
+    ui.Press(rename, IDOK);  // refused: stays open
+    stayedOpen = IsWindowVisible(rename) != FALSE;
+    ui.SetText(rename, IDC_PRESET_NAME, "Bark");
+    ui.Press(rename, IDOK);
+    ui.Gone(rename);
+    renamed = TreeLines(tree);
+    ui.Click(dialog, IDCANCEL);  // save question: Yes
+  });
+  EXPECT_STREQ("funk", bankField);
+  EXPECT_STREQ("Talk", presetTitle);
+  EXPECT_EQ((Lines{kRoot + std::string(" *"), "  Soul", "    Deep", "    Fast", "    Slow",
+                   "    Warm", "  Air", "  Talk"}),
+            merged);
+  EXPECT_EQ((Lines{kRoot, "  Soul", "    Deep", "    Fast", "    Slow", "    Warm", "  Air",
+                   "  Bark *"}),
+            renamed);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ((Lines{"Unable to rename preset because you did not specify any name.", kSaveQuestion}),
+            Texts());
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_EQ("Soul", ProfileValue(path, ("Preset" + std::to_string(n)).c_str(), "Bank")) << n;
+  EXPECT_EQ("Bark", ProfileValue(path, "Preset6", "Name"));
+}
+
+// The context menu after a right-click on the item: what it offers and the moves.
+TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
+  Lines forRoot, forRootPreset, forBanked, bankMenu, afterToRoot, afterToBank, afterNewBank;
+  std::string newBankTitle;
+  bool newBankStayed = false;
+  messages.answers = {IDOK, IDNO};  // the empty-name error, the save question
+  const auto open = [](UiDriver& ui, HWND tree, HTREEITEM item) {
+    ui.RightClick(tree, item);
+    return ui.Menu();
+  };
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    HWND menu = open(ui, tree, ui.Item(tree, ""));
+    if (menu) forRoot = UiDriver::Items(UiDriver::MenuOf(menu));
+    ui.EscapeMenu(menu);
+
+    menu = open(ui, tree, ui.Item(tree, "Talk"));
+    ui.OpenSubmenu(menu, "Move Preset");
+    if (HWND move = ui.Menu(1)) forRootPreset = UiDriver::Items(UiDriver::MenuOf(move));
+    ui.EscapeMenu(ui.Menu(1));
+    ui.EscapeMenu(menu);
+
+    menu = open(ui, tree, ui.Item(tree, "funk/Slow"));
+    if (menu) bankMenu = UiDriver::Items(UiDriver::MenuOf(menu));
+    ui.OpenSubmenu(menu, "Move Preset");
+    HWND move = ui.Menu(1);
+    if (move) forBanked = UiDriver::Items(UiDriver::MenuOf(move));
+    ui.Choose(move, kPresetCmdToRoot);
+    ui.Gone(menu);
+    afterToRoot = TreeLines(tree);
+
+    menu = open(ui, tree, ui.Item(tree, "Slow"));
+    ui.OpenSubmenu(menu, "Move Preset");
+    ui.Choose(ui.Menu(1), IdOf("Warm"));  // Soul's first preset names the bank
+    ui.Gone(menu);
+    afterToBank = TreeLines(tree);
+
+    menu = open(ui, tree, ui.Item(tree, "Soul/Slow"));
+    ui.OpenSubmenu(menu, "Move Preset");
+    ui.Choose(ui.Menu(1), kPresetCmdToNewBank);
+    HWND named = ui.Dialog("Move preset \"Slow\" to new bank");
+    if (named) {
+      ui.Press(named, IDOK);  // no name: refused
+      newBankStayed = IsWindowVisible(named) != FALSE;
+      ui.SetText(named, IDC_PRESET_BANK, "Blues");
+      ui.Press(named, IDOK);
+      ui.Gone(named);
+    }
+    afterNewBank = TreeLines(tree);
+    ui.Click(dialog, IDCANCEL);  // save question: No
+  });
+  EXPECT_EQ((Lines{"Add...", "~Update...", "~Rename...", "Delete"}), forRoot);
+  EXPECT_EQ((Lines{"Add...", "Update...", "Rename...", "Delete", "-", "Move Preset>"}), bankMenu);
+  EXPECT_EQ((Lines{"to New Bank...", "-", "funk", "Soul"}), forRootPreset);
+  EXPECT_EQ((Lines{"to Root", "to New Bank...", "-", "Soul"}), forBanked);
+  EXPECT_EQ((Lines{kRoot, "  funk", "    Deep", "    Fast", "  Soul", "    Warm", "  Air",
+                   "  Slow *", "  Talk"}),
+            afterToRoot);
+  EXPECT_EQ((Lines{kRoot, "  funk", "    Deep", "    Fast", "  Soul", "    Slow *", "    Warm",
+                   "  Air", "  Talk"}),
+            afterToBank);
+  EXPECT_TRUE(newBankStayed);
+  EXPECT_EQ((Lines{kRoot, "  Blues", "    Slow *", "  funk", "    Deep", "    Fast", "  Soul",
+                   "    Warm", "  Air", "  Talk"}),
+            afterNewBank);
+  EXPECT_EQ((Lines{"Unable to move preset to new bank because no bank name was specified.",
+                   kSaveQuestion}),
+            Texts());
+  EXPECT_EQ(original, ReadBytes(path));
+  EXPECT_STREQ("Funk", store.FindPresetByName("Slow")->bank) << "No restored the list";
+}
+
+TEST_F(PresetManagerTest, TheContextMenuCommandsActAsTheButtons) {
+  messages.answers = {IDNO};
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.RightClick(tree, ui.Item(tree, "Air"));
+    ui.Choose(ui.Menu(), IDC_PRESET_DELETE);
+    ui.WaitFor([&] { return !ui.Failed() && TreeView_GetSelection(tree) == ui.Item(tree, "Air"); },
+               "the right-click's selection");
+    ui.Click(dialog, IDC_PRESET_CANCEL);
+  });
+  EXPECT_EQ((Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?"}), Texts());
+}
+
+TEST_F(PresetManagerTest, DoubleClickingAPresetClosesAndTheMenuAppliesIt) {
+  bool expanded = false, collapsed = false;
+  bool applied = false;
+  const std::string failure = Drive(
+      [&] { applied = ShowPresetMenu(store, page.Window(), page.Button(), &engine); },
+      [&](UiDriver& ui) {
+        ui.Choose(ui.Menu(), IDM_PRESET_MANAGER);
+        HWND dialog = ui.Dialog(kTitle);
+        if (!dialog) return;
+        HWND tree = GetDlgItem(dialog, IDC_PRESET_TREE);
+        HTREEITEM bank = ui.Item(tree, "funk");
+        const auto isExpanded = [&] {
+          return (TreeView_GetItemState(tree, bank, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+        };
+        ui.DoubleClick(tree, bank);
+        ui.WaitFor([&] { return isExpanded(); }, "the bank to expand");
+        expanded = isExpanded();
+        ui.DoubleClick(tree, bank);
+        ui.WaitFor([&] { return !isExpanded(); }, "the bank to collapse");
+        collapsed = !isExpanded() && IsWindowVisible(dialog);
+        ui.DoubleClick(tree, ui.Item(tree, "Air"));  // expands nothing; closes
+        ui.Gone(dialog);
+      });
+  EXPECT_EQ("", failure);
+  EXPECT_TRUE(expanded);
+  EXPECT_TRUE(collapsed);
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(IdOf("Air"), store.GetCurrentPreset());
+  EXPECT_EQ(2, engine.Values().v[0]);
+  EXPECT_EQ(10, engine.Values().v[1]);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PresetManagerTest, DoubleClickAfterChangesAsksAndNoStillApplies) {
+  messages.answers = {IDYES, IDCANCEL, IDNO};
+  const int talk = IdOf("Talk");
+  bool stayed = false;
+  const int result = Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.Select(tree, ui.Item(tree, "Air"));
+    ui.Press(dialog, IDC_PRESET_DELETE);
+    HTREEITEM item = ui.Item(tree, "Talk");
+    ui.DoubleClick(tree, item);  // answered Cancel
+    ui.WaitFor([&] { return TreeView_GetSelection(tree) == item; }, "the double-click");
+    Sleep(200);
+    stayed = IsWindowVisible(dialog) != FALSE;
+    ui.DoubleClick(tree, item);  // answered No
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(talk, result);
+  EXPECT_EQ(6, store.Presets().Count());
+  EXPECT_EQ(original, ReadBytes(path));
+  EXPECT_EQ((Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?", kSaveQuestion,
+                   kSaveQuestion}),
+            Texts());
+}
+
+TEST_F(PresetManagerTest, AddFromTheManagerSelectsTheNewPresetAndOnlyOneManagerOpens) {
+  int second = -1;
+  Lines lines;
+  messages.answers = {IDYES};
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    second = ShowPresetManager(store);  // the store's Manager is open: nothing
+    ui.Click(dialog, IDC_PRESET_ADD);
+    HWND add = ui.Dialog("Add kv:Wahwah preset");
+    ui.SetText(add, IDC_PRESET_NAME, "Bright");
+    ui.SetText(add, IDC_PRESET_BANK, "Soul");
+    ui.Press(add, IDOK);
+    ui.Gone(add);
+    lines = TreeLines(tree);
+    ui.Click(dialog, IDCANCEL);  // save question: Yes
+  });
+  EXPECT_EQ(0, second);
+  EXPECT_EQ((Lines{kRoot, "  funk", "    Deep", "    Fast", "    Slow", "  Soul", "    Bright *",
+                   "    Warm", "  Air", "  Talk"}),
+            lines);
+  EXPECT_EQ((Lines{kSaveQuestion}), Texts());
+  EXPECT_EQ("Bright", ProfileValue(path, "Preset4", "Name"));
+  EXPECT_EQ(IdOf("Bright"), store.GetCurrentPreset());
+}
+
+}  // namespace

@@ -388,6 +388,7 @@ std::string ItemText(HWND tree, HTREEITEM item) {
 }
 
 LPARAM ItemPoint(HWND tree, HTREEITEM item) {
+  TreeView_EnsureVisible(tree, item);  // expands its bank
   RECT r = {};
   TreeView_GetItemRect(tree, item, &r, TRUE);
   return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
