@@ -2,6 +2,9 @@
 // menu, the ways out with and without saving, and the system's file dialogs.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commdlg.h>
+
 #include <string>
 #include <vector>
 
@@ -313,29 +316,29 @@ TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
     ui.EscapeMenu(menu);
 
     menu = open(ui, tree, ui.Item(tree, "Talk"));
-    ui.OpenSubmenu(menu, "Move Preset");
-    if (HWND move = ui.Menu(1)) forRootPreset = UiDriver::Items(UiDriver::MenuOf(move));
-    ui.EscapeMenu(ui.Menu(1));
+    HWND move = ui.OpenSubmenu(menu, "Move Preset");
+    if (move) forRootPreset = UiDriver::Items(UiDriver::MenuOf(move));
+    ui.EscapeMenu(move);
     ui.EscapeMenu(menu);
 
     menu = open(ui, tree, ui.Item(tree, "funk/Slow"));
     if (menu) bankMenu = UiDriver::Items(UiDriver::MenuOf(menu));
-    ui.OpenSubmenu(menu, "Move Preset");
-    HWND move = ui.Menu(1);
+    move = ui.OpenSubmenu(menu, "Move Preset");
     if (move) forBanked = UiDriver::Items(UiDriver::MenuOf(move));
+    // The move is made once the menu has returned: wait for the tree to change.
+    Lines before = TreeLines(tree);
     ui.Choose(move, kPresetCmdToRoot);
-    ui.Gone(menu);
+    ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to the root");
     afterToRoot = TreeLines(tree);
 
     menu = open(ui, tree, ui.Item(tree, "Slow"));
-    ui.OpenSubmenu(menu, "Move Preset");
-    ui.Choose(ui.Menu(1), IdOf("Warm"));  // Soul's first preset names the bank
-    ui.Gone(menu);
+    before = TreeLines(tree);
+    ui.Choose(ui.OpenSubmenu(menu, "Move Preset"), IdOf("Warm"));  // Soul's first preset names the bank
+    ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to Soul");
     afterToBank = TreeLines(tree);
 
     menu = open(ui, tree, ui.Item(tree, "Soul/Slow"));
-    ui.OpenSubmenu(menu, "Move Preset");
-    ui.Choose(ui.Menu(1), kPresetCmdToNewBank);
+    ui.Choose(ui.OpenSubmenu(menu, "Move Preset"), kPresetCmdToNewBank);
     HWND named = ui.Dialog("Move preset \"Slow\" to new bank");
     if (named) {
       ui.Press(named, IDOK);  // no name: refused
@@ -422,8 +425,7 @@ TEST_F(PresetManagerTest, DoubleClickAfterChangesAsksAndNoStillApplies) {
     ui.Press(dialog, IDC_PRESET_DELETE);
     HTREEITEM item = ui.Item(tree, "Talk");
     ui.DoubleClick(tree, item);  // answered Cancel
-    ui.WaitFor([&] { return TreeView_GetSelection(tree) == item; }, "the double-click");
-    Sleep(200);
+    ui.Settle(tree);
     stayed = IsWindowVisible(dialog) != FALSE;
     ui.DoubleClick(tree, item);  // answered No
   });
@@ -458,6 +460,101 @@ TEST_F(PresetManagerTest, AddFromTheManagerSelectsTheNewPresetAndOnlyOneManagerO
   EXPECT_EQ((Lines{kSaveQuestion}), Texts());
   EXPECT_EQ("Bright", ProfileValue(path, "Preset4", "Name"));
   EXPECT_EQ(IdOf("Bright"), store.GetCurrentPreset());
+}
+
+}  // namespace
+
+namespace {
+
+std::string FolderShown(HWND fileDialog) {
+  char folder[MAX_PATH] = {};
+  SendMessageA(fileDialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+  return folder;
+}
+
+TEST_F(PresetManagerTest, ImportReadsAChosenFileAndAsksAboutDuplicates) {
+  const std::string imported = folder.File("import.ini");
+  WritePresetFile(imported, {{"TALK", "", "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100", 3},
+                             {"Howl", "Funk", "1,90,700,80,0,3500,60,0,120,200,300,-200,120,100", 3}});
+  messages.answers = {IDNO, IDYES};  // skip the duplicate; save on Escape
+  std::string shownFolder;
+  Lines lines;
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    ui.Click(dialog, IDC_PRESET_IMPORT);
+    HWND open = ui.Dialog("Import Preset(s)");
+    if (open) shownFolder = FolderShown(open);
+    ui.ChooseFile(open, imported);
+    ui.WaitFor([&] { return TreeLines(tree).size() == 10; }, "the imported preset");
+    lines = TreeLines(tree);
+    ui.Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(folder.Path(), shownFolder) << "the first Open dialog starts in the preset folder";
+  EXPECT_EQ(1, store.OpenDialogCount());
+  EXPECT_EQ((Lines{kRoot + std::string(" *"), "  funk", "    Deep", "    Fast", "    Howl",
+                   "    Slow", "  Soul", "    Warm", "  Air", "  Talk"}),
+            lines);
+  ASSERT_EQ(2u, messages.messages.size());
+  EXPECT_EQ("The preset \"TALK\" you are importing already exists in the kv:Wahwah preset list.\n"
+            "Do you want to add it anyway?",
+            messages.messages[0].text);
+  EXPECT_EQ(kSaveQuestion, messages.messages[1].text);
+  EXPECT_EQ("Howl", ProfileValue(path, "Preset3", "Name"));
+  EXPECT_EQ(8, static_cast<int>(SectionNames(path).size())) << "Plug-in and seven presets";
+}
+
+TEST_F(PresetManagerTest, ExportWritesTheSelectionToTheChosenFile) {
+  struct Case {
+    const char* item;  // nullptr: nothing selected
+    const char* title;
+    const char* suggested;
+    const char* file;
+    int sections;           // written Preset sections; -1: no file at all
+    const char* defaultPreset;
+  } cases[] = {
+      {"", "Export all presets", "kv_Wahwah.ini", "all.ini", 6, "1"},
+      {"funk", "Export preset bank", "funk.ini", "bank.ini", 3, "<missing>"},
+      {nullptr, "Export presets", "", "nothing.ini", -1, ""},
+  };
+  struct Seen {
+    std::string suggested, folder;
+  };
+  std::vector<Seen> seen;
+  Open([&](UiDriver& ui, HWND dialog, HWND tree) {
+    for (const Case& c : cases) {
+      if (c.item)
+        ui.Select(tree, ui.Item(tree, c.item));
+      else
+        TreeView_SelectItem(tree, nullptr);
+      ui.Click(dialog, IDC_PRESET_EXPORT);
+      HWND save = ui.Dialog(c.title);
+      if (!save) return;
+      seen.push_back({ui.FileName(save), FolderShown(save)});
+      ui.ChooseFile(save, folder.File(c.file));
+    }
+    ui.Click(dialog, IDCANCEL);  // nothing changed: no question
+  });
+  ASSERT_EQ(3u, seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string file = folder.File(c.file);
+    EXPECT_EQ(c.suggested, seen[i].suggested) << c.title;
+    if (c.sections < 0) {
+      EXPECT_FALSE(FileExists(file)) << c.title;
+      continue;
+    }
+    EXPECT_EQ(c.sections + 1, static_cast<int>(SectionNames(file).size())) << c.title;
+    EXPECT_EQ("kv:Wahwah", ProfileValue(file, "Plug-in", "PluginName")) << c.title;
+    EXPECT_EQ(kOwnIdentifier, ProfileValue(file, "Plug-in", "CLSID")) << c.title;
+    EXPECT_EQ(c.defaultPreset, ProfileValue(file, "Plug-in", "DefaultPreset")) << c.title;
+  }
+  EXPECT_EQ(folder.Path(), seen[0].folder) << "the first Save dialog starts in the preset folder";
+  EXPECT_EQ("1,60,500,50,0,3000,50,0,120,200,300,-200,120",
+            ProfileValue(folder.File("all.ini"), "Preset3", "Data"));
+  EXPECT_EQ("Deep", ProfileValue(folder.File("bank.ini"), "Preset1", "Name"));
+  EXPECT_EQ("Slow", ProfileValue(folder.File("bank.ini"), "Preset3", "Name"));
+  EXPECT_EQ(3, store.SaveDialogCount());
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(original, ReadBytes(path));
 }
 
 }  // namespace

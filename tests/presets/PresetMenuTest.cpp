@@ -114,8 +114,9 @@ TEST_F(PresetMenuTest, AChosenPresetIsAppliedAsOneUndoStepByItsVersion) {
   const ParamBlock before = engine.Values();
   const int fresh = IdOf("New");
   EXPECT_TRUE(Show([&](UiDriver& ui) {
-    ui.OpenSubmenu(ui.Menu(), "Funk");
-    ui.Choose(ui.Menu(1), fresh);
+    HWND menu = ui.Menu();
+    ui.Choose(ui.OpenSubmenu(menu, "Funk"), fresh);
+    ui.Gone(menu);
   }));
   const ParamBlock applied = engine.Values();
   const ParamBlock expected = {{2, 40, 600, 30, -20, 2500, 20, -30, 90, 100, 500, -300, 60, 70}};

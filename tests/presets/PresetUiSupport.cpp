@@ -212,15 +212,13 @@ void UiDriver::CloseEverything() {
   }
 }
 
-HWND UiDriver::Menu(int level) {
+HWND UiDriver::Menu() {
   if (Failed()) return nullptr;
   for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs)) {
-    // In Z order: the deepest open submenu comes first, the top menu last.
     std::vector<HWND> menus = VisibleWindows("#32768", nullptr);
-    const int count = static_cast<int>(menus.size());
-    if (count > level && MenuOf(menus[count - 1 - level])) return menus[count - 1 - level];
+    if (menus.size() == 1 && IsMenu(MenuOf(menus[0]))) return menus[0];
   }
-  Fail("no menu window at level " + std::to_string(level));
+  Fail("no menu opened");
   return nullptr;
 }
 
@@ -277,18 +275,31 @@ void UiDriver::Choose(HWND menuWindow, UINT command) {
   if (!Highlight(menuWindow, menu, position))
     return Fail("could not highlight command " + std::to_string(command));
   PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
-  Gone(menuWindow);
+  // A chosen command closes the whole menu, submenus and all.
+  WaitFor([] { return VisibleWindows("#32768", nullptr).empty(); }, "the menu to close");
 }
 
-void UiDriver::OpenSubmenu(HWND menuWindow, const char* text) {
-  if (Failed() || !menuWindow) return;
+HWND UiDriver::OpenSubmenu(HWND menuWindow, const char* text) {
+  if (Failed() || !menuWindow) return nullptr;
   HMENU menu = MenuOf(menuWindow);
   int position = -1;
   for (int i = 0; i < GetMenuItemCount(menu); ++i)
     if (GetSubMenu(menu, i) && MenuItemText(menu, i) == text) position = i;
-  if (position < 0) return Fail(std::string("no submenu ") + text);
-  if (!Highlight(menuWindow, menu, position)) return Fail(std::string("could not highlight ") + text);
+  if (position < 0) {
+    Fail(std::string("no submenu ") + text);
+    return nullptr;
+  }
+  if (!Highlight(menuWindow, menu, position)) {
+    Fail(std::string("could not highlight ") + text);
+    return nullptr;
+  }
   PostMessageA(menuWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  HMENU submenu = GetSubMenu(menu, position);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs))
+    for (HWND window : VisibleWindows("#32768", nullptr))
+      if (MenuOf(window) == submenu) return window;
+  Fail(std::string("submenu ") + text + " did not open");
+  return nullptr;
 }
 
 void UiDriver::EscapeMenu(HWND menuWindow) {
@@ -432,6 +443,15 @@ void UiDriver::RightClick(HWND tree, HTREEITEM item) {
   const LPARAM at = ItemPoint(tree, item);
   PostMessageA(tree, WM_RBUTTONDOWN, MK_RBUTTON, at);
   PostMessageA(tree, WM_RBUTTONUP, 0, at);
+}
+
+// A posted background colour is applied only after the messages posted before it.
+void UiDriver::Settle(HWND tree) {
+  if (Failed()) return;
+  static LONG turn = 0;
+  const COLORREF marker = RGB(250, 250, InterlockedIncrement(&turn) & 0xFF);
+  PostMessageA(tree, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(marker));
+  WaitFor([&] { return TreeView_GetBkColor(tree) == marker; }, "the tree to settle");
 }
 
 std::string Drive(const std::function<void()>& modal, std::function<void(UiDriver&)> driver) {

@@ -64,12 +64,13 @@ class UiDriver {
   // Empty when every step of the body succeeded.
   std::string Join();
 
-  // Waits for a visible menu window: the level-th open one (0 the first).
-  HWND Menu(int level = 0);
-  // Highlights the item with this command (or, for a submenu, this text) with the
-  // arrow keys and chooses it with Enter (a submenu opens and is returned's level).
+  // Waits for the one menu window that a menu opened alone shows.
+  HWND Menu();
+  // Highlights the item with this command with the arrow keys and chooses it with
+  // Enter; returns once the menu is closed.
   void Choose(HWND menuWindow, UINT command);
-  void OpenSubmenu(HWND menuWindow, const char* text);
+  // Opens the submenu with this text (arrow keys); returns its window.
+  HWND OpenSubmenu(HWND menuWindow, const char* text);
   void EscapeMenu(HWND menuWindow);
   // The menu's items as text: "Add Preset...", "-" for a separator, "Funk>" for a
   // submenu, "*" in front of a radio-checked item, "~" in front of a grayed one.
@@ -98,6 +99,8 @@ class UiDriver {
   // Mouse messages posted at the middle of the item's text.
   void DoubleClick(HWND tree, HTREEITEM item);
   void RightClick(HWND tree, HTREEITEM item);
+  // Returns once the tree has handled every message posted to it before.
+  void Settle(HWND tree);
 
   // Polls until the condition holds; records a failure named what when it does not.
   void WaitFor(const std::function<bool()>& condition, const char* what);
