@@ -462,9 +462,9 @@ std::string Drive(const std::function<void()>& modal, std::function<void(UiDrive
 
 // ---- Files and trees ------------------------------------------------------------------------
 
-void WritePresetFile(const std::string& path, const std::vector<PresetSpec>& presets) {
+void WritePresetFile(const std::string& path, const std::vector<PresetEntry>& presets) {
   PresetStore writer(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
-  for (const PresetSpec& p : presets) AddPreset(writer, p.name, p.bank, p.data, p.version);
+  for (const PresetEntry& p : presets) AddPreset(writer, p.name, p.bank, p.data, p.version);
   writer.SavePresetFile(kOwnIdentifier, path.c_str());
 }
 
@@ -494,7 +494,7 @@ PresetUiTest::PresetUiTest()
   engine.SetAllParams(&creation);
 }
 
-void PresetUiTest::Load(const std::vector<PresetSpec>& presets) {
+void PresetUiTest::Load(const std::vector<PresetEntry>& presets) {
   path = folder.File(KV_PRESET_FILE_NAME);
   WritePresetFile(path, presets);
   store.LoadPresetFileFrom(kOwnIdentifier, path.c_str());

@@ -120,14 +120,14 @@ class UiDriver {
 // A modal step of the test thread runs while driver works it.
 std::string Drive(const std::function<void()>& modal, std::function<void(UiDriver&)> driver);
 
-struct PresetSpec {
+struct PresetEntry {
   const char* name;
   const char* bank;
   const char* data;
   int version;
 };
 // A preset file of the own identifier holding the presets, in this order.
-void WritePresetFile(const std::string& path, const std::vector<PresetSpec>& presets);
+void WritePresetFile(const std::string& path, const std::vector<PresetEntry>& presets);
 
 // The tree of the store's Preset Manager as lines: "  Funk [2/3]" (indent two per
 // level; the image and selected image; "=id" for a preset), "*" after the selected.
@@ -138,7 +138,7 @@ std::vector<std::string> TreeLines(HWND tree);
 class PresetUiTest : public ::testing::Test {
  protected:
   PresetUiTest();
-  void Load(const std::vector<PresetSpec>& presets);
+  void Load(const std::vector<PresetEntry>& presets);
   int IdOf(const char* name) const;
 
   RecordingEngine engine;
