@@ -15,6 +15,7 @@ namespace {
 const DWORD kWaitMs = 5000;  // for any one window to appear or go
 const DWORD kPollMs = 10;
 const int kMenuSteps = 64;   // arrow presses before giving up on an item
+const DWORD kJoinMs = 25000; // the driver's end: before the test watchdog's
 
 // ---- The page -------------------------------------------------------------------
 
@@ -177,7 +178,7 @@ DWORD WINAPI UiDriver::Run(void* self) {
 
 std::string UiDriver::Join() {
   if (thread_) {
-    if (WaitForSingleObject(thread_, 3 * kWaitMs * 4) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(thread_, kJoinMs) != WAIT_OBJECT_0)
       TestWatchdogAbandon("the driver thread of a preset test did not end");
     CloseHandle(thread_);
     thread_ = nullptr;

@@ -64,7 +64,7 @@ class UiDriver {
   // Empty when every step of the body succeeded.
   std::string Join();
 
-  // Waits for the one menu window that a menu opened alone shows.
+  // Waits for the window of a menu opened while no other menu is open.
   HWND Menu();
   // Highlights the item with this command with the arrow keys and chooses it with
   // Enter; returns once the menu is closed.
@@ -129,8 +129,8 @@ struct PresetEntry {
 // A preset file of the own identifier holding the presets, in this order.
 void WritePresetFile(const std::string& path, const std::vector<PresetEntry>& presets);
 
-// The tree of the store's Preset Manager as lines: "  Funk [2/3]" (indent two per
-// level; the image and selected image; "=id" for a preset), "*" after the selected.
+// A tree as lines: two spaces of indent per level, the item's text, and " *" after
+// the selected item.
 std::vector<std::string> TreeLines(HWND tree);
 
 // A store on a preset file in a temporary folder, with a page stand-in over a
