@@ -12,7 +12,7 @@
 
 namespace {
 
-const DWORD kWaitMs = 5000;  // for any one window to appear or go
+const DWORD kWaitMs = 15000;  // for any one window to appear or go, on a busy machine too
 const DWORD kPollMs = 10;
 const int kMenuSteps = 64;   // arrow presses before giving up on an item
 const DWORD kJoinMs = 25000; // the driver's end: before the test watchdog's
