@@ -1,5 +1,6 @@
 #include "tools/editor/ClockedRenderer.h"
 #include <uuids.h>
+#include <atomic>
 #include <new>
 #include "kit/InputPin.h"
 #include "tools/render/NewFilter.h"
@@ -33,8 +34,12 @@ public:
     REFERENCE_TIME start = 0, stop = 0;
     if (FAILED(sample->GetTime(&start, &stop))) return S_OK;   // untimed: play at once
     m_lastStop = stop;
-    return WaitUntil(start) ? S_OK : S_FALSE;
+    if (!WaitUntil(start)) return S_FALSE;
+    if (stop > start) m_played += stop - start;
+    return S_OK;
   }
+
+  LONGLONG Played() const { return m_played.load(); }
 
   HRESULT STDMETHODCALLTYPE EndOfStream() override {
     HRESULT hr = CBaseInputPin::EndOfStream();
@@ -82,6 +87,7 @@ private:
 
   HANDLE m_abort = nullptr;   // set while stopped or flushing: no sample waits then
   REFERENCE_TIME m_lastStop = 0;   // streaming thread only
+  std::atomic<LONGLONG> m_played{0};   // in 100-ns units; written by the streaming thread
 };
 
 // The tool's own filters are never registered; GUID_NULL names them.
@@ -95,5 +101,9 @@ ClockedRenderer::ClockedRenderer(HRESULT* phr)
 ClockedRenderer::~ClockedRenderer() { delete m_pin; }
 
 CBasePin* ClockedRenderer::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
+
+double ClockedRenderer::PlayedSeconds() const {
+  return m_pin ? static_cast<double>(m_pin->Played()) / 1e7 : 0.0;
+}
 
 HRESULT CreateClockedRenderer(IBaseFilter** out) { return NewFilter<ClockedRenderer>(out); }

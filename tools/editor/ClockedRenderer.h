@@ -18,6 +18,9 @@ public:
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int index) override;
 
+  // Stream time of every sample rendered so far, in seconds: the audio that was played.
+  double PlayedSeconds() const;
+
 private:
   CCritSec m_filterLock;
   ClockedRendererPin* m_pin = nullptr;

@@ -152,6 +152,10 @@ int RunEditor(const EditorOptions& options) {
   DestroyWindow(window);
   if (!ok) return Fail(error);
   if (!session.streamError.empty()) return Fail(session.streamError);
+  printf("wahwah-editor: %.1f s of audio played in %d pass%s of %s\n",
+         session.playback.PlayedSeconds(), session.playback.Passes(),
+         session.playback.Passes() == 1 ? "" : "es",
+         options.input.empty() ? "the demo riff" : Utf8(options.input).c_str());
   return kExitOk;
 }
 

@@ -68,19 +68,19 @@ bool LoopingPlayback::Build(IBaseFilter* effect, const AudioFormat& format, cons
   hr = m_events->SetNotifyWindow(reinterpret_cast<OAHWND>(window), eventMessage, 0);
   if (Failed(hr, "the Filter Graph Manager cannot report its events", error)) return false;
 
-  ComPtr<IBaseFilter> source, renderer;
+  ComPtr<IBaseFilter> source;
   hr = CreateWavSourceFilter(format, data, frames, kFramesPerSample, source.GetAddressOf());
   if (Failed(hr, "cannot create the WAV source filter", error)) return false;
-  hr = CreateClockedRenderer(renderer.GetAddressOf());
+  hr = CreateClockedRenderer(m_renderer.GetAddressOf());
   if (Failed(hr, "cannot create the renderer", error)) return false;
   if (!Add(source.Get(), L"WAV source", error) || !Add(effect, L"kv:Wahwah", error) ||
-      !Add(renderer.Get(), L"renderer", error))
+      !Add(m_renderer.Get(), L"renderer", error))
     return false;
 
   const ComPtr<IPin> sourceOut = FirstPin(source.Get(), PINDIR_OUTPUT);
   const ComPtr<IPin> effectIn = FirstPin(effect, PINDIR_INPUT);
   const ComPtr<IPin> effectOut = FirstPin(effect, PINDIR_OUTPUT);
-  const ComPtr<IPin> rendererIn = FirstPin(renderer.Get(), PINDIR_INPUT);
+  const ComPtr<IPin> rendererIn = FirstPin(m_renderer.Get(), PINDIR_INPUT);
   if (!sourceOut || !effectIn || !effectOut || !rendererIn) {
     *error = "a filter of the graph lacks a pin";
     return false;
@@ -103,7 +103,9 @@ bool LoopingPlayback::Build(IBaseFilter* effect, const AudioFormat& format, cons
 }
 
 bool LoopingPlayback::Start(std::string* error) {
-  return !Failed(m_control->Run(), "the graph does not run", error);
+  if (Failed(m_control->Run(), "the graph does not run", error)) return false;
+  ++m_passes;
+  return true;
 }
 
 bool LoopingPlayback::HandleEvents(std::string* error) {
@@ -134,4 +136,8 @@ bool LoopingPlayback::HandleEvents(std::string* error) {
 
 void LoopingPlayback::Stop() {
   if (m_control) m_control->Stop();
+}
+
+double LoopingPlayback::PlayedSeconds() const {
+  return m_renderer ? static_cast<ClockedRenderer*>(m_renderer.Get())->PlayedSeconds() : 0.0;
 }

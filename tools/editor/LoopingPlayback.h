@@ -12,6 +12,8 @@
 #include <string>
 #include "tools/render/AudioFormat.h"
 
+class ClockedRenderer;
+
 class LoopingPlayback {
 public:
   LoopingPlayback() = default;
@@ -28,10 +30,16 @@ public:
   bool HandleEvents(std::string* error);
   void Stop();
 
+  // How much audio went through, and how many times the stream was started.
+  double PlayedSeconds() const;
+  int Passes() const { return m_passes; }
+
 private:
   bool Add(IBaseFilter* filter, const wchar_t* name, std::string* error);
 
   Microsoft::WRL::ComPtr<IGraphBuilder> m_graph;
   Microsoft::WRL::ComPtr<IMediaControl> m_control;
   Microsoft::WRL::ComPtr<IMediaEventEx> m_events;
+  Microsoft::WRL::ComPtr<IBaseFilter> m_renderer;
+  int m_passes = 0;
 };
