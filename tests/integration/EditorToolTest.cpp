@@ -97,21 +97,43 @@ TEST(EditorTool, BadInputFailsWithAMessage) {
   }
 }
 
-// Copied away from the DLL (and with the server not registered) the tool cannot make
-// the filter and says where it looked.
-TEST(EditorTool, MissingDllFailsWithAMessage) {
-  IUnknown* registered = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_kvWahwah, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                 reinterpret_cast<void**>(&registered)))) {
-    registered->Release();
-    GTEST_SKIP() << "the filter is registered in this prefix";
+// Without a registered server, a copy of the tool away from the DLL cannot make the
+// filter and says where it looked. The server is unregistered for the test with the
+// system's regsvr32 and registered again afterwards when it was before.
+class ServerUnregistered {
+public:
+  ServerUnregistered() {
+    wchar_t clsid[40] = {};
+    StringFromGUID2(CLSID_kvWahwah, clsid, 40);
+    HKEY key = nullptr;
+    m_wasRegistered = RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + clsid).c_str(), 0,
+                                    KEY_READ, &key) == ERROR_SUCCESS;
+    if (key) RegCloseKey(key);
+    m_ok = !m_wasRegistered || Regsvr32("/u /s") == 0;
   }
+  ~ServerUnregistered() {
+    if (m_wasRegistered) Regsvr32("/s");
+  }
+  bool Ok() const { return m_ok; }
+
+private:
+  static int Regsvr32(const char* options) {
+    return RunProcess(std::string("regsvr32 ") + options + " \"" + ServerPath() + "\"");
+  }
+  bool m_wasRegistered = false;
+  bool m_ok = false;
+};
+
+TEST(EditorTool, MissingDllFailsWithAMessage) {
+  ServerUnregistered unregistered;
+  ASSERT_TRUE(unregistered.Ok()) << "regsvr32 /u failed";
   // RunProgram starts programs in the test's folder: the copy goes to a folder below it.
   const std::wstring folder = L"editor-alone-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring copy = folder + L"\\" + kTool;
   ASSERT_TRUE(CreateDirectoryW((ProgramFolder() + folder).c_str(), nullptr));
   ASSERT_TRUE(CopyFileW((ProgramFolder() + kTool).c_str(), (ProgramFolder() + copy).c_str(), FALSE));
-  const ToolResult r = RunProgram(copy, {});
+  // --seconds only bounds the run should the tool find a filter after all.
+  const ToolResult r = RunProgram(copy, {L"--seconds", L"3"});
   DeleteFileW((ProgramFolder() + copy).c_str());
   RemoveDirectoryW((ProgramFolder() + folder).c_str());
   EXPECT_EQ(r.exitCode, 1u) << Describe(r);

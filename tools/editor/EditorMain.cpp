@@ -25,6 +25,7 @@ const double kDemoSeconds = 10.0;
 const UINT kGraphEvent = WM_APP + 1;
 const UINT kCloseRequest = WM_APP + 2;   // posted by the console handler (another thread)
 const UINT_PTR kCloseTimer = 1;
+const UINT kRetryMs = 100;
 const wchar_t kCaption[] = L"kv:Wahwah";
 
 int Fail(const std::string& text) {
@@ -38,9 +39,7 @@ struct Session {
   std::string streamError;   // the reason the stream stopped, if it did
 };
 
-const UINT kRetryMs = 100;
-
-HWND g_window = nullptr;
+HWND g_window = nullptr;   // for the console handler
 
 // Closes the frame; when it is not up yet (a very short --seconds), tries again soon.
 void CloseEditor(HWND window) {

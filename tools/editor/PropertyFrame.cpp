@@ -17,10 +17,12 @@ struct PageList {
   ~PageList() { CoTaskMemFree(ids.pElems); }
 };
 
+// The frame is a dialog with a tab control; a message box or another dialog of the
+// page on the same thread has none.
 BOOL CALLBACK FindFrameWindow(HWND window, LPARAM found) {
   char name[16] = {};
   if (IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) > 0 &&
-      lstrcmpA(name, "#32770") == 0) {
+      lstrcmpA(name, "#32770") == 0 && FindWindowExA(window, nullptr, "SysTabControl32", nullptr)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
