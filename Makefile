@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench demo gallery editor clean
+.PHONY: all deps configure test bench demo gallery editor editor-shot clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,9 +30,22 @@ demo: all
 gallery: all
 	scripts/with-wine $(BUILD) scripts/gallery $(BUILD)
 
+# The editor with the demo riff (or EDITOR_ARGS: a WAV file, --seconds N) playing, on
+# your display; without one, on a private X server for EDITOR_SECONDS.
+EDITOR_ARGS ?=
+EDITOR_SECONDS ?= 10
 editor: all
-	@test -f $(BUILD)/bin/wahwah-editor.exe || { echo "make editor: the editor tool is not part of this build yet" >&2; exit 1; }
-	scripts/with-wine $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-editor.exe
+	@test -f $(BUILD)/bin/wahwah-editor.exe || { echo "make editor: the editor tool is not part of this build" >&2; exit 1; }
+	@if [ -n "$$DISPLAY" ]; then \
+	  KV_KEEP_DISPLAY=1 scripts/with-wine $(BUILD) tools/editor/wahwah-editor $(EDITOR_ARGS); \
+	else \
+	  echo "make editor: no DISPLAY; the editor runs on a private X server for $(EDITOR_SECONDS) s (make editor-shot takes its picture)"; \
+	  scripts/with-wine $(BUILD) tools/editor/wahwah-editor --seconds $(EDITOR_SECONDS) $(EDITOR_ARGS); \
+	fi
+
+# A picture of the open editor with audio running: build/editor/editor.png.
+editor-shot: all
+	scripts/with-wine $(BUILD) scripts/editor-shot $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

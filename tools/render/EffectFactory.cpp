@@ -19,6 +19,21 @@ std::wstring DllBesideTool() {
 }
 
 HRESULT CreateFromDll(IBaseFilter** out, std::string* origin, std::string* error) {
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = GetClassObjectBesideTool(CLSID_kvWahwah, factory.GetAddressOf(), error);
+  if (FAILED(hr)) return hr;
+  hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
+  if (FAILED(hr)) {
+    *error = "cannot create the kv:Wahwah filter from " + Utf8(DllBesideTool()) + ": " + HResultText(hr);
+    return hr;
+  }
+  *origin = Utf8(DllBesideTool());
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT GetClassObjectBesideTool(REFCLSID clsid, IClassFactory** out, std::string* error) {
   const std::wstring path = DllBesideTool();
   // Kept loaded for the life of the process: the filter's code lives in it.
   HMODULE dll = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -35,20 +50,10 @@ HRESULT CreateFromDll(IBaseFilter** out, std::string* origin, std::string* error
     *error = Utf8(path) + " has no DllGetClassObject export";
     return E_NOINTERFACE;
   }
-  ComPtr<IClassFactory> factory;
-  HRESULT hr = getClassObject(CLSID_kvWahwah, IID_IClassFactory,
-                              reinterpret_cast<void**>(factory.GetAddressOf()));
-  if (SUCCEEDED(hr))
-    hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
-  if (FAILED(hr)) {
-    *error = "cannot create the kv:Wahwah filter from " + Utf8(path) + ": " + HResultText(hr);
-    return hr;
-  }
-  *origin = Utf8(path);
-  return S_OK;
+  const HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(out));
+  if (FAILED(hr)) *error = Utf8(path) + " does not serve the class: " + HResultText(hr);
+  return hr;
 }
-
-}  // namespace
 
 HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error) {
   HRESULT hr = CoCreateInstance(CLSID_kvWahwah, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

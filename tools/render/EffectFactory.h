@@ -7,3 +7,7 @@
 
 // origin receives where the filter came from, for the summary.
 HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error);
+
+// The class object of one of kv:Wahwah's classes (the filter, its page) from the DLL
+// beside the tool, which then stays loaded for the life of the process.
+HRESULT GetClassObjectBesideTool(REFCLSID clsid, IClassFactory** out, std::string* error);

@@ -1,0 +1,30 @@
+// The editor tool's renderer: takes the effect's output and holds each media sample
+// until its start time on the graph's reference clock, so the stream runs at real-time
+// pace without an audio device; reports EC_COMPLETE once the last sample's time has
+// passed. Unlike the system's renderers it does not wait for a first sample before it
+// counts as paused, so a source that starts pushing when the graph runs works with it.
+#pragma once
+#include <windows.h>
+#include <strmif.h>
+#include "kit/BaseFilter.h"
+
+class ClockedRendererPin;
+
+class ClockedRenderer : public CBaseFilter {
+public:
+  explicit ClockedRenderer(HRESULT* phr);
+  ~ClockedRenderer() override;
+
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int index) override;
+
+  // Stream time of every sample rendered so far, in seconds: the audio that was played.
+  double PlayedSeconds() const;
+
+private:
+  CCritSec m_filterLock;
+  ClockedRendererPin* m_pin = nullptr;
+};
+
+// Creates the filter with one reference for the caller.
+HRESULT CreateClockedRenderer(IBaseFilter** out);
