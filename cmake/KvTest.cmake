@@ -1,13 +1,10 @@
 # Test programs and their CTest tests, for the i686 and the x86_64 build of the same sources.
 #
-# kv_add_test(NAME SOURCES... [LIBS lib...] [ARCHS x86|x64|both] [RUN_IN x64]
-#             [PROPERTIES prop value...])
+# kv_add_test(NAME SOURCES... [LIBS lib...] [ARCHS x86|x64|both] [PROPERTIES prop value...])
 #   One test program, registered as one CTest test per architecture, run under Wine.
 #   ARCHS       the builds that run it: x86 (the default; the i686 build only), x64 or both.
 #               The i686 test is called NAME and runs build/bin/NAME.exe in build/wine; the
 #               x86_64 test is called NAME_x64 and runs build/bin64/NAME.exe in build/wine64.
-#   RUN_IN x64  an i686 program that runs in the 64-bit (WoW64) prefix instead, for tests
-#               that meet both builds at once; its test keeps the name NAME.
 #   PROPERTIES  test properties (RESOURCE_LOCK, TIMEOUT, ...) for the test of every
 #               architecture. set_tests_properties(NAME ...) reaches the i686 test only;
 #               kv_set_tests_properties(NAME... PROPERTIES ...) reaches both.
@@ -19,7 +16,7 @@
 # disabled stand-in for an i686-only one) so that the same CMakeLists hold in both trees;
 # a program that a tree does not test is left out of that tree's default build.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "" "RUN_IN" "SOURCES;LIBS;ARCHS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ARCHS;PROPERTIES" ${ARGN})
   if(NOT ARG_ARCHS)
     set(ARG_ARCHS x86)
   elseif(ARG_ARCHS STREQUAL "both")
@@ -30,9 +27,6 @@ function(kv_add_test name)
       message(FATAL_ERROR "kv_add_test(${name}): ARCHS takes x86, x64 or both, not '${a}'")
     endif()
   endforeach()
-  if(ARG_RUN_IN AND NOT (ARG_RUN_IN STREQUAL "x64" AND ARG_ARCHS STREQUAL "x86"))
-    message(FATAL_ERROR "kv_add_test(${name}): RUN_IN x64 is for an i686-only program")
-  endif()
 
   set(properties TIMEOUT 600 ${ARG_PROPERTIES})
   set(wine_run ${CMAKE_SOURCE_DIR}/scripts/wine-run)
@@ -46,11 +40,7 @@ function(kv_add_test name)
   add_executable(${name} ${exclude} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gmock gtest_main)
   if(KV_ARCH IN_LIST ARG_ARCHS)
-    if(ARG_RUN_IN)
-      add_test(NAME ${name} COMMAND ${wine_run} --prefix=${KV_BUILD_ROOT}/wine64 $<TARGET_FILE:${name}>)
-    else()
-      add_test(NAME ${name} COMMAND ${name})   # through the tree's emulator, in its own prefix
-    endif()
+    add_test(NAME ${name} COMMAND ${name})   # through the tree's emulator, in its own prefix
     set_tests_properties(${name} PROPERTIES ${properties})
   elseif(KV_ARCH STREQUAL "x64")
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} is built for the i686 tree only")
