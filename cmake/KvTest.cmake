@@ -16,7 +16,8 @@
 # disabled stand-in for an i686-only one) so that the same CMakeLists hold in both trees;
 # a program that a tree does not test is left out of that tree's default build.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ARCHS;PROPERTIES" ${ARGN})
+  # PARSE_ARGV keeps a list value such as RESOURCE_LOCK "pointer;display" in one piece.
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;LIBS;ARCHS;PROPERTIES")
   if(NOT ARG_ARCHS)
     set(ARG_ARCHS x86)
   elseif(ARG_ARCHS STREQUAL "both")
@@ -28,7 +29,6 @@ function(kv_add_test name)
     endif()
   endforeach()
 
-  set(properties TIMEOUT 600 ${ARG_PROPERTIES})
   set(wine_run ${CMAKE_SOURCE_DIR}/scripts/wine-run)
   # The program exists in both trees, so that the commands that follow a kv_add_test
   # (add_dependencies, target_...) hold in both; a tree that does not test it leaves it
@@ -41,21 +41,21 @@ function(kv_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gmock gtest_main)
   if(KV_ARCH IN_LIST ARG_ARCHS)
     add_test(NAME ${name} COMMAND ${name})   # through the tree's emulator, in its own prefix
-    set_tests_properties(${name} PROPERTIES ${properties})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${ARG_PROPERTIES})
   elseif(KV_ARCH STREQUAL "x64")
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} is built for the i686 tree only")
     set_tests_properties(${name} PROPERTIES DISABLED TRUE)
   endif()
   if(KV_ARCH STREQUAL "x86" AND "x64" IN_LIST ARG_ARCHS)
     add_test(NAME ${name}_x64 COMMAND ${wine_run} --prefix=${KV_BUILD_ROOT}/wine64 ${KV_BUILD_ROOT}/bin64/${name}.exe)
-    set_tests_properties(${name}_x64 PROPERTIES ${properties})
+    set_tests_properties(${name}_x64 PROPERTIES TIMEOUT 600 ${ARG_PROPERTIES})
   endif()
 endfunction()
 
 # kv_set_tests_properties(NAME... PROPERTIES prop value...)
 # Sets test properties on every architecture's test of each program kv_add_test registered.
 function(kv_set_tests_properties)
-  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "" "PROPERTIES")
   foreach(name ${ARG_UNPARSED_ARGUMENTS})
     foreach(t ${name} ${name}_x64)
       if(TEST ${t})
