@@ -6,8 +6,14 @@ CTEST_JOBS ?= 4
 
 .PHONY: all deps configure test bench demo gallery editor editor-shot clean
 
+# Two build trees from the same sources: i686 in $(BUILD) (programs in $(BUILD)/bin) and
+# x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
+# tests of both.
+BUILD64 = $(BUILD)/x64
+
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD64) -j $(JOBS)
 
 deps:
 	scripts/deps.sh
@@ -17,18 +23,21 @@ configure:
 	@scripts/deps.sh
 	@cmake -S . -B $(BUILD) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
+	@cmake -S . -B $(BUILD64) -G Ninja \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+	    -DKV_BUILD_ROOT=$(abspath $(BUILD)) >/dev/null
 
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
 
 bench: all
-	scripts/with-wine $(BUILD) scripts/run-bench $(BUILD)
+	scripts/with-wine --arch=32 $(BUILD) scripts/run-bench $(BUILD)
 
 demo: all
-	scripts/with-wine $(BUILD) scripts/demo $(BUILD)
+	scripts/with-wine --arch=32 $(BUILD) scripts/demo $(BUILD)
 
 gallery: all
-	scripts/with-wine $(BUILD) scripts/gallery $(BUILD)
+	scripts/with-wine --arch=32 $(BUILD) scripts/gallery $(BUILD)
 
 # The editor with the demo riff (or EDITOR_ARGS: a WAV file, --seconds N) playing, on
 # your display; without one, on a private X server for EDITOR_SECONDS.

@@ -11,7 +11,10 @@ struct ParamDescriptor {
   const WCHAR* enumText;   // comma-separated enumeration values, or null
 };
 static_assert(sizeof(MP_PARAMINFO) == 148, "MP_PARAMINFO is 148 bytes");
-static_assert(sizeof(ParamDescriptor) == 160, "ParamDescriptor is 160 bytes");
+// 160 bytes in the 32-bit build; the text pointer makes it 168 in the 64-bit one. The
+// table lives in memory only, so the two builds need not agree.
+static_assert(sizeof(ParamDescriptor) == (sizeof(void*) == 4 ? 160 : 168),
+              "ParamDescriptor is MP_PARAMINFO, two floats and a pointer");
 
 // One descriptor per parameter index, 0..13.
 extern const ParamDescriptor kParamDescriptors[14];

@@ -3,9 +3,13 @@
 # it does nothing when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build mingw-w64 g++-mingw-w64-i686-posix googletest
-          wine wine32:i386 xvfb xauth
+# Both builds: i686 (wine32) and x86_64 (wine64, a WoW64 prefix); Wine's WAVE Parser of
+# each architecture needs that architecture's GStreamer plug-ins.
+native="$(dpkg --print-architecture)"
+packages=(cmake ninja-build mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+          wine wine32:i386 wine64 xvfb xauth
           gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
+          "gstreamer1.0-plugins-base:$native" "gstreamer1.0-plugins-good:$native"
           x11-apps imagemagick xdotool sox
           python3-pil fonts-dejavu-core fonts-dejavu-extra
           fonts-liberation fp-utils)

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kAt44100 = 44100.0 / 10000000.0;
+constexpr bool kAddressSpaceIs32Bit = sizeof(void*) == 4;
 
 ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, float imin, float imax) {
   ParamDescriptor d;
@@ -244,9 +245,10 @@ TEST_F(EnvelopeTest, RefusedRequestsLeaveTheEnvelopeAsItWas) {
   ValueAt(2500000);
   // The array is never read when the request is refused, so one element serves.
   const MP_ENVELOPE_SEGMENT one = Seg(5 * kSecond, 6 * kSecond, 0.7f, 0.7f);
-  const DWORD refused[] = {CParamEnvelope::kMaxSegments,  // one past the limit with the stored one
-                           CParamEnvelope::kMaxSegments + 1, 0xFFFFFFFF,
-                           100000000};  // 3.2 GB: cannot be reserved in this process
+  std::vector<DWORD> refused = {CParamEnvelope::kMaxSegments,  // one past the limit with the stored one
+                                CParamEnvelope::kMaxSegments + 1, 0xFFFFFFFF};
+  // 3.2 GB cannot be reserved in a 32-bit process; a 64-bit one may well get it.
+  if (kAddressSpaceIs32Bit) refused.push_back(100000000);
   for (DWORD count : refused) {
     EXPECT_EQ(E_OUTOFMEMORY, env.AddSegments(count, &one, kAt44100)) << count;
     ASSERT_EQ(1u, env.SegmentCount());
@@ -258,9 +260,11 @@ TEST_F(EnvelopeTest, RefusedRequestsLeaveTheEnvelopeAsItWas) {
   EXPECT_EQ(2u, env.SegmentCount());
 
   // The largest count within the limit needs almost 4 GB, which no 32-bit process gets.
-  CParamEnvelope fresh;
-  EXPECT_EQ(E_OUTOFMEMORY, fresh.AddSegments(CParamEnvelope::kMaxSegments, &one, kAt44100));
-  EXPECT_EQ(0u, fresh.SegmentCount());
+  if (kAddressSpaceIs32Bit) {
+    CParamEnvelope fresh;
+    EXPECT_EQ(E_OUTOFMEMORY, fresh.AddSegments(CParamEnvelope::kMaxSegments, &one, kAt44100));
+    EXPECT_EQ(0u, fresh.SegmentCount());
+  }
 }
 
 struct ConversionCase {

@@ -6,6 +6,7 @@
 #include <string>
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
+#include "tests/support/MapperFinds.h"
 
 namespace {
 
@@ -42,39 +43,6 @@ long DwordValue(const std::string& key, const char* name) {
   LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
   RegCloseKey(k);
   return (rc == ERROR_SUCCESS && type == REG_DWORD) ? static_cast<long>(data) : -2;
-}
-
-// Whether the system's mapper lists our filter for an input or output pin of this type,
-// at a merit threshold that includes MERIT_DO_NOT_USE.
-bool MapperFinds(bool onInput, const GUID& major) {
-  IFilterMapper2* mapper = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                              reinterpret_cast<void**>(&mapper))))
-    return false;
-  const GUID types[2] = {major, GUID_NULL};
-  IEnumMoniker* found = nullptr;
-  HRESULT hr = mapper->EnumMatchingFilters(&found, 0, FALSE, MERIT_DO_NOT_USE, onInput, onInput ? 1 : 0,
-                                           onInput ? types : nullptr, nullptr, nullptr, FALSE, !onInput,
-                                           onInput ? 0 : 1, onInput ? nullptr : types, nullptr, nullptr);
-  mapper->Release();
-  bool ours = false;
-  IMoniker* moniker = nullptr;
-  while (SUCCEEDED(hr) && !ours && found->Next(1, &moniker, nullptr) == S_OK) {
-    IPropertyBag* bag = nullptr;
-    if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-      VARIANT v;
-      VariantInit(&v);
-      CLSID clsid = {};
-      if (SUCCEEDED(bag->Read(L"CLSID", &v, nullptr)) && v.vt == VT_BSTR &&
-          SUCCEEDED(CLSIDFromString(v.bstrVal, &clsid)))
-        ours = clsid == CLSID_kvWahwah;
-      VariantClear(&v);
-      bag->Release();
-    }
-    moniker->Release();
-  }
-  if (found) found->Release();
-  return ours;
 }
 
 class RegistrationTest : public ::testing::Test {
