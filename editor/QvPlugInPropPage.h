@@ -1,0 +1,89 @@
+// The effect's editor: a property page over the skinned controls. It binds each control
+// to a parameter of the engine (IQvPlugInProp), applies every gesture at once, follows
+// engine-side changes on a 75 ms timer and the engine's notifications, and owns the
+// preset store for the life of its window.
+//
+// Units: this file (object, window life, dialog procedure, background), PageValues.cpp
+// (redisplay and the value paths from controls), PageCommands.cpp (the buttons),
+// PageRefresh.cpp (timer tick and notifications), HelpFile.cpp (the help file).
+#pragma once
+#include <windows.h>
+#include "IQvPlugInProp.h"
+#include "kit/BasePropertyPage.h"
+
+class PresetStore;
+
+class CQvPlugInPropPage : public CBasePropertyPage {
+public:
+  static CUnknown* CreateInstance(IUnknown* outer, HRESULT* phr);
+  ~CQvPlugInPropPage() override;
+
+  HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* info) override;
+  // Opens the help file beside the module; the directory is ignored. Always S_OK.
+  HRESULT STDMETHODCALLTYPE Help(LPCOLESTR helpDir) override;
+
+  // Redisplays parameters: id 0 (or 32700, which also runs EnableByMode first) for all,
+  // else the parameter keyed on that control; texts rewrites the number fields; pull
+  // brings automation values into the engine first.
+  void RefreshControls(int id, BOOL texts, BOOL pull);
+  void InitSliderRanges();
+  void EnableByMode();
+
+  IQvPlugInProp* Engine() const { return m_engine; }
+  PresetStore* Presets() const { return m_presets; }
+
+protected:
+  HRESULT OnConnect(IUnknown* object) override;
+  HRESULT OnDisconnect() override;
+  INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+  explicit CQvPlugInPropPage(IUnknown* outer);
+
+  // Window life (this unit).
+  void OnInitDialog(HWND window);
+  void OnDestroy();
+  void PaintBackground(HDC dc);
+  void CreateControls();
+  INT_PTR OnCommand(int id, int code, HWND control);
+
+  // Value paths (PageValues.cpp).
+  void OnSliderChanged(HWND slider, int value);
+  void OnSliderDefault(int id);
+  void OnFieldStep(HWND field, int step);
+  void OnTypedValue(int id, HWND field);
+  void FillPresetData(char** out);
+
+  // Commands (PageCommands.cpp).
+  void RedisplayAll();
+  void NextMode();
+  void ToggleBypass();
+  void UndoLast();
+  void SwitchSetup();
+  void ShowSetupMenu(HWND arrowButton);
+  void ResetAll();
+  void FirstTickStep();
+  void ShowPresets(HWND presetsButton);
+
+  // Refresh (PageRefresh.cpp).
+  void OnTick();
+  void UpdateClipLight(int staticId, int (STDMETHODCALLTYPE IQvPlugInProp::*get)(BOOL),
+                       HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*set)(BOOL, int));
+  void OnEngineNotify(int code);
+  void ClearClipLights();
+
+  IQvPlugInProp* m_engine = nullptr;   // one reference held; null while not connected
+  HBITMAP m_background = nullptr;
+  HPALETTE m_backgroundPalette = nullptr;
+  HFONT m_readoutFont = nullptr;
+  bool m_ownsReadoutFont = false;      // false for the stock font
+  PresetStore* m_presets = nullptr;
+  HBITMAP m_leds[3] = {};              // off, held, lit
+  BOOL m_firstTick = TRUE;
+  BOOL m_eraseCheck = FALSE;
+};
+
+// Where the help file is looked for: the module's folder and "VelunorkvWahwah.chm".
+void GetHelpFilePath(char* path, size_t size);
+// Opens the help file over owner, or shows the warning naming its path.
+void OpenHelpFile(HWND owner);
