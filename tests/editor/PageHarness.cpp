@@ -34,7 +34,11 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// One parent for the whole program: destroying a top-level window costs Wine about
+// two seconds here.
 HWND MakeParent() {
+  static HWND parent = nullptr;
+  if (parent && IsWindow(parent)) return parent;
   static ATOM atom = 0;
   if (!atom) {
     WNDCLASSA wc = {};
@@ -46,7 +50,7 @@ HWND MakeParent() {
   }
   RECT r = {0, 0, 428, 330};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND parent = CreateWindowExA(0, "kvEditorTestParent", "kv editor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+  parent = CreateWindowExA(0, "kvEditorTestParent", "kv editor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
                                 nullptr);
   return parent;
@@ -90,7 +94,6 @@ void PageUnderTest::Close() {
   }
   if (engine) engine->Release();
   if (filter) filter->Release();
-  if (parent) DestroyWindow(parent);
   page = nullptr;
   engine = nullptr;
   filter = nullptr;
@@ -116,6 +119,10 @@ int PageUnderTest::Param(int index) const {
 
 void PageUnderTest::SetParam(int index, int value, BOOL fromEditor) const {
   (engine->*kParamSetters[index])(value, fromEditor);
+}
+
+void PageUnderTest::RefreshAll() const {
+  SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_ENGINE_NOTIFY, 100), 0);
 }
 
 void PageUnderTest::Tick(int count) const {
@@ -215,19 +222,41 @@ HWND FindPageWindow(HWND frame) {
   return found;
 }
 
+// A Linux program started from Wine hands back no handle to wait on, so the shell
+// that runs it leaves its exit code in a file that the test polls for.
 int RunUnix(const std::string& commandLine) {
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back(0);
+  static LONG counter = 0;
+  char marker[96];
+  snprintf(marker, sizeof(marker), "/tmp/kv-editor-test-%lu-%ld.rc", GetCurrentProcessId(),
+           InterlockedIncrement(&counter));
+  std::string markerWindows = std::string("Z:") + marker;
+  for (char& c : markerWindows)
+    if (c == '/') c = '\\';
+  DeleteFileA(markerWindows.c_str());
+  std::string line = "/bin/sh -c \"" + commandLine + "; echo $? > " + marker + "\"";
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back(0);
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-  const DWORD wait = WaitForSingleObject(pi.hProcess, 10000);
-  DWORD code = static_cast<DWORD>(-1);
-  if (wait == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 10000) {
+    FILE* f = fopen(markerWindows.c_str(), "r");
+    if (f) {
+      int code = -1;
+      const bool read = fscanf(f, "%d", &code) == 1;
+      fclose(f);
+      if (read) {
+        DeleteFileA(markerWindows.c_str());
+        return code;
+      }
+    }
+    PumpMessages(10);
+  }
+  return -1;
 }
 
 bool HaveXdotool() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }

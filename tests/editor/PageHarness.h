@@ -22,13 +22,15 @@ struct PageUnderTest {
   // Activate (after SetObjects when connected) into the parent, again.
   bool Activate();
   void Deactivate();
-  void Close();   // deactivates, disconnects, releases; the parent goes
+  void Close();   // deactivates, disconnects, releases (the parent stays for the next page)
 
   HWND Control(int id) const { return GetDlgItem(window, id); }
   std::string Text(int id) const;
   int SliderValue(int id) const;
   int Param(int index) const;
   void SetParam(int index, int value, BOOL fromEditor = FALSE) const;
+  // Every control redisplayed, as after a project load (engine notification 100).
+  void RefreshAll() const;
   void Tick(int count = 1) const;      // the refresh timer's message, count times
   void Command(int id, int code) const;   // WM_COMMAND as the control would send it
   // A real click through the control's window procedure (press and release inside).
