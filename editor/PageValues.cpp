@@ -1,6 +1,7 @@
 // Redisplay and the value paths from the controls to the engine.
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "ResourceIds.h"
 #include "controls/Edit.h"
@@ -42,7 +43,11 @@ void CQvPlugInPropPage::EnableByMode() {
   for (size_t i = 0; i < kModeControlCount; ++i) {
     HWND control = GetDlgItem(m_hwnd, kModeControls[i].id);
     if (!control) continue;
-    EnableWindow(control, mode == kModeControls[i].mode);
+    // Repainting a control costs the display a round trip; one whose state stays
+    // looks the same, so only changes are drawn.
+    const BOOL enable = mode == kModeControls[i].mode;
+    if ((IsWindowEnabled(control) != FALSE) == (enable != FALSE)) continue;
+    EnableWindow(control, enable);
     InvalidateRect(control, nullptr, FALSE);
     UpdateWindow(control);
   }
@@ -63,11 +68,14 @@ void CQvPlugInPropPage::RefreshControls(int id, BOOL texts, BOOL pull) {
     const ParamBinding& b = kBindings[i];
     if (id != 0 && id != b.Key()) continue;
     const int value = GetParam(m_engine, b.param);
-    if (b.slider) SendDlgItemMessageA(m_hwnd, b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), 1);
+    // Only what differs from what is shown is redrawn (see EnableByMode).
+    if (b.slider && SendDlgItemMessageA(m_hwnd, b.slider, SLDM_GETVALUE, 0, 0) != value)
+      SendDlgItemMessageA(m_hwnd, b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), 1);
     if (texts) {
-      char text[32];
+      char text[32], shown[32] = "";
       FormatParamValue(value, b.decimals, text, sizeof(text));
-      SetDlgItemTextA(m_hwnd, b.field, text);
+      GetDlgItemTextA(m_hwnd, b.field, shown, sizeof(shown));
+      if (strcmp(text, shown) != 0) SetDlgItemTextA(m_hwnd, b.field, text);
     }
   }
 }
