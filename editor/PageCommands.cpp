@@ -33,7 +33,7 @@ void CQvPlugInPropPage::NextMode() {
 void CQvPlugInPropPage::ToggleBypass() {
   const BOOL bypass = m_engine->GetBypass() ? FALSE : TRUE;
   m_engine->SetBypass(bypass);
-  SendDlgItemMessageA(m_hwnd, IDC_BYPASS, BTNM_SETCHECK, static_cast<WPARAM>(bypass), 0);
+  SendItem(IDC_BYPASS, BTNM_SETCHECK, static_cast<WPARAM>(bypass), 0);
 }
 
 // No snapshot first: a second Undo returns to where the first started.
@@ -46,7 +46,7 @@ void CQvPlugInPropPage::SwitchSetup() {
   m_engine->SaveUndo(-2);
   const int setup = 1 - m_engine->GetSetup();
   m_engine->SelectSetup(setup);
-  SetDlgItemTextA(m_hwnd, IDC_SETUP, SetupCaption(setup));
+  SetItemText(IDC_SETUP, SetupCaption(setup));
   RedisplayAll();
 }
 
@@ -62,7 +62,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
     CheckMenuRadioItem(menu, 0, 2, static_cast<UINT>(active), MF_BYPOSITION);
     // Under the setup button, not under the arrow.
     RECT button = {};
-    GetWindowRect(GetDlgItem(m_hwnd, IDC_SETUP), &button);
+    GetWindowRect(Item(IDC_SETUP), &button);
     const int command = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
                                                         button.left + 1, button.bottom - 1, 0, m_hwnd, nullptr));
     DestroyMenu(menu);
@@ -72,7 +72,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
         const int setup = command == IDM_SETUP_B ? 1 : 0;
         m_engine->SaveUndo(-2);
         m_engine->SelectSetup(setup);
-        SetDlgItemTextA(m_hwnd, IDC_SETUP, SetupCaption(setup));
+        SetItemText(IDC_SETUP, SetupCaption(setup));
         RedisplayAll();
         break;
       }
@@ -104,7 +104,7 @@ void CQvPlugInPropPage::FirstTickStep() {
   m_firstTick = FALSE;
   m_engine->SaveUndo(-2);
   m_engine->CopySetup(0, 1);
-  if (GetFocus() == GetDlgItem(m_hwnd, IDC_BYPASS)) SetFocus(GetDlgItem(m_hwnd, IDC_WAH_SLIDER));
+  if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
 }
 
 void CQvPlugInPropPage::ShowPresets(HWND presetsButton) {

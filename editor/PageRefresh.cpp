@@ -38,16 +38,16 @@ void CQvPlugInPropPage::OnTick() {
   UpdateClipLight(IDC_CLIP_LIGHT_2, &IQvPlugInProp::GetClipRight, &IQvPlugInProp::SetClipRight);
   if (m_firstTick) FirstTickStep();
 
-  SendDlgItemMessageA(m_hwnd, IDC_SWEEP_METER, MTRM_SETLEVELS, static_cast<WPARAM>(m_engine->GetWahPosition()), 0);
+  SendItem(IDC_SWEEP_METER, MTRM_SETLEVELS, static_cast<WPARAM>(m_engine->GetWahPosition()), 0);
 
   double peak1 = 0.0, peak2 = 0.0;
   const int input = InputTenths(m_engine->GetLevels(&peak1, &peak2));
-  SendDlgItemMessageA(m_hwnd, IDC_INPUT_METER_LEFT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
-  SendDlgItemMessageA(m_hwnd, IDC_INPUT_METER_RIGHT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
+  SendItem(IDC_INPUT_METER_LEFT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
+  SendItem(IDC_INPUT_METER_RIGHT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
 
   char text[64];
   FormatPeakPair(m_hwnd, m_readoutFont, text, sizeof(text), PeakTenths(peak1), PeakTenths(peak2));
-  SetDlgItemTextA(m_hwnd, IDC_PEAK_READOUT, text);
+  SetItemText(IDC_PEAK_READOUT, text);
 }
 
 // Count 3 (a clip in the last block) shows bright, counts down one per tick to 1,
@@ -59,7 +59,7 @@ void CQvPlugInPropPage::UpdateClipLight(int staticId, int (STDMETHODCALLTYPE IQv
   if (live != shown) {
     HBITMAP image = m_leds[live == 0 ? 0 : live == 1 ? 1 : 2];
     HBITMAP old = reinterpret_cast<HBITMAP>(
-        SendDlgItemMessageA(m_hwnd, staticId, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+        SendItem(staticId, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
     // The first change hands back the image the light loaded from the template.
     if (old && old != m_leds[0] && old != m_leds[1] && old != m_leds[2]) DeleteObject(old);
     (m_engine->*set)(TRUE, live);

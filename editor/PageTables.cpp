@@ -51,7 +51,7 @@ const DWORD kFieldSquaredRight = 0x86;
 
 }  // namespace
 
-const ControlRow kControlRows[] = {
+const ControlRow kControlRows[kPageControlCount] = {
     Button(IDC_BYPASS, 16, 16, 50, 21, 0, IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, kCaptionBypass, "Bypass"),
     Button(IDC_UNDO, 69, 16, 76, 21, 0, IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, kCaptionFixed, "Undo"),
     WithInsets(Button(IDC_SETUP, 148, 16, 61, 21, 0, IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, kCaptionSetup, nullptr),
@@ -95,6 +95,13 @@ const ControlRow kControlRows[] = {
     Text(IDC_PEAK_READOUT, 338, 250, 52, 11, 0x101, "-Inf  -Inf"),
 };
 const size_t kControlRowCount = sizeof(kControlRows) / sizeof(kControlRows[0]);
+static_assert(sizeof(kControlRows) / sizeof(kControlRows[0]) == kPageControlCount, "one row per control");
+
+int ControlRowIndex(int id) {
+  for (size_t i = 0; i < kControlRowCount; ++i)
+    if (kControlRows[i].id == id) return static_cast<int>(i);
+  return -1;
+}
 
 const ParamGetter kParamGetters[kParamCount] = {
     &IQvPlugInProp::GetMode,     &IQvPlugInProp::GetWah,       &IQvPlugInProp::GetLowFreq,

@@ -41,8 +41,11 @@ struct ControlRow {
   int rangeMin, rangeMax;
 };
 
-extern const ControlRow kControlRows[];
+enum { kPageControlCount = 36 };
+extern const ControlRow kControlRows[kPageControlCount];
 extern const size_t kControlRowCount;
+// The row of a control, or -1.
+int ControlRowIndex(int id);
 
 typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamGetter)(int*);
 typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamSetter)(int, BOOL);

@@ -31,7 +31,7 @@ void CQvPlugInPropPage::InitSliderRanges() {
     const ParamBinding* b = FindBindingBySlider(kSliderRangeOrder[i]);
     if (!b) continue;
     const ParamInfo& info = kParams[b->param];
-    SendDlgItemMessageA(m_hwnd, b->slider, SLDM_SETRANGE, static_cast<WPARAM>(info.minValue),
+    SendItem(b->slider, SLDM_SETRANGE, static_cast<WPARAM>(info.minValue),
                         static_cast<LPARAM>(info.maxValue));
   }
 }
@@ -41,7 +41,7 @@ void CQvPlugInPropPage::EnableByMode() {
   int mode = -1;
   m_engine->GetMode(&mode);
   for (size_t i = 0; i < kModeControlCount; ++i) {
-    HWND control = GetDlgItem(m_hwnd, kModeControls[i].id);
+    HWND control = Item(kModeControls[i].id);
     if (!control) continue;
     // Repainting a control costs the display a round trip; one whose state stays
     // looks the same, so only changes are drawn.
@@ -61,7 +61,7 @@ void CQvPlugInPropPage::RefreshControls(int id, BOOL texts, BOOL pull) {
   if (id == 0 || id == IDC_MODE) {
     int mode = -1;
     m_engine->GetMode(&mode);
-    SetDlgItemTextA(m_hwnd, IDC_MODE, ModeName(mode));
+    SetItemText(IDC_MODE, ModeName(mode));
     EnableByMode();
   }
   for (size_t i = 0; i < kBindingCount; ++i) {
@@ -69,13 +69,13 @@ void CQvPlugInPropPage::RefreshControls(int id, BOOL texts, BOOL pull) {
     if (id != 0 && id != b.Key()) continue;
     const int value = GetParam(m_engine, b.param);
     // Only what differs from what is shown is redrawn (see EnableByMode).
-    if (b.slider && SendDlgItemMessageA(m_hwnd, b.slider, SLDM_GETVALUE, 0, 0) != value)
-      SendDlgItemMessageA(m_hwnd, b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), 1);
+    if (b.slider && SendItem(b.slider, SLDM_GETVALUE, 0, 0) != value)
+      SendItem(b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), 1);
     if (texts) {
       char text[32], shown[32] = "";
       FormatParamValue(value, b.decimals, text, sizeof(text));
-      GetDlgItemTextA(m_hwnd, b.field, shown, sizeof(shown));
-      if (strcmp(text, shown) != 0) SetDlgItemTextA(m_hwnd, b.field, text);
+      GetWindowTextA(Item(b.field), shown, sizeof(shown));
+      if (strcmp(text, shown) != 0) SetItemText(b.field, text);
     }
   }
 }
@@ -116,7 +116,7 @@ void CQvPlugInPropPage::OnTypedValue(int id, HWND field) {
   if (!m_engine || !b) return;
   m_engine->SaveUndo(-2);
   char text[20] = "";
-  GetWindowTextA(field ? field : GetDlgItem(m_hwnd, id), text, sizeof(text));
+  GetWindowTextA(field ? field : Item(id), text, sizeof(text));
   SetParam(m_engine, b->param, ParseFixedPoint(text, b->decimals));
   RefreshControls(b->Key(), FALSE, TRUE);
 }

@@ -94,8 +94,8 @@ HRESULT CQvPlugInPropPage::OnConnect(IUnknown* object) {
     m_engine->SetNotifyWindow(m_hwnd, IDC_ENGINE_NOTIFY);
     // A window made before the connection showed no engine yet: its bypass light,
     // setup caption and current preset come from this engine now.
-    SendDlgItemMessageA(m_hwnd, IDC_BYPASS, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 1);
-    SetDlgItemTextA(m_hwnd, IDC_SETUP, m_engine->GetSetup() == 1 ? "Setup B" : "Setup A");
+    SendItem(IDC_BYPASS, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 1);
+    SetItemText(IDC_SETUP, m_engine->GetSetup() == 1 ? "Setup B" : "Setup A");
     if (m_presets) m_presets->SetCurrentPreset(m_engine->GetPresetIndex());
     RefreshControls(0, TRUE, TRUE);
   }
@@ -213,13 +213,15 @@ void CQvPlugInPropPage::CreateControls() {
   for (size_t i = 0; i < kControlRowCount; ++i) {
     const ControlRow& row = kControlRows[i];
     if (row.kind == kKindTemplateStatic) {
-      if (HWND light = GetDlgItem(m_hwnd, row.id)) MoveWindow(light, row.x, row.y, row.width, row.height, TRUE);
+      m_items[i] = GetDlgItem(m_hwnd, row.id);
+      if (m_items[i]) MoveWindow(m_items[i], row.x, row.y, row.width, row.height, TRUE);
       continue;
     }
     const DWORD style = WS_CHILD | WS_VISIBLE | (row.tabStop ? WS_TABSTOP : 0) | row.extraStyle;
     HWND control = CreateWindowExA(0, ClassOf(row.kind), row.kind == kKindText ? row.text : nullptr, style,
                                    row.x, row.y, row.width, row.height, m_hwnd,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, m_background);
+    m_items[i] = control;
     if (!control) continue;
     switch (row.kind) {
       case kKindButton: {
@@ -271,7 +273,7 @@ void CQvPlugInPropPage::OnDestroy() {
   // template is its own and would otherwise outlive the page.
   static const int kLights[2] = {IDC_CLIP_LIGHT_1, IDC_CLIP_LIGHT_2};
   for (int light : kLights) {
-    HBITMAP old = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(m_hwnd, light, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    HBITMAP old = reinterpret_cast<HBITMAP>(SendItem(light, STM_SETIMAGE, IMAGE_BITMAP, 0));
     if (old && old != m_leds[0] && old != m_leds[1] && old != m_leds[2]) DeleteObject(old);
   }
   if (m_readoutFont && m_ownsReadoutFont) DeleteObject(m_readoutFont);
@@ -287,7 +289,22 @@ void CQvPlugInPropPage::OnDestroy() {
   }
   delete m_presets;
   m_presets = nullptr;
+  for (HWND& item : m_items) item = nullptr;
   m_hwnd = nullptr;
+}
+
+HWND CQvPlugInPropPage::Item(int id) const {
+  const int row = ControlRowIndex(id);
+  return row >= 0 ? m_items[row] : nullptr;
+}
+
+LRESULT CQvPlugInPropPage::SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
+  HWND item = Item(id);
+  return item ? SendMessageA(item, message, wParam, lParam) : 0;
+}
+
+void CQvPlugInPropPage::SetItemText(int id, const char* text) const {
+  if (HWND item = Item(id)) SetWindowTextA(item, text);
 }
 
 void CQvPlugInPropPage::PaintBackground(HDC dc) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 #include "IQvPlugInProp.h"
+#include "editor/PageTables.h"
 #include "kit/BasePropertyPage.h"
 
 class PresetStore;
@@ -72,7 +73,15 @@ private:
   void OnEngineNotify(int code);
   void ClearClipLights();
 
+  // A control of the page by ID, from the handles kept at creation (null for others).
+  HWND Item(int id) const;
+  LRESULT SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const;
+  void SetItemText(int id, const char* text) const;
+
   IQvPlugInProp* m_engine = nullptr;   // one reference held; null while not connected
+  // Kept because the system's lookup by ID costs a server round trip each time under
+  // Wine, and the tick addresses a dozen controls.
+  HWND m_items[kPageControlCount] = {};
   HBITMAP m_background = nullptr;
   HPALETTE m_backgroundPalette = nullptr;
   HFONT m_readoutFont = nullptr;

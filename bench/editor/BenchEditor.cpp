@@ -95,7 +95,7 @@ int main() {
     fprintf(stderr, "bench-editor: the page or its stream could not be made\n");
     return 1;
   }
-  page.SetParam(2, 0);   // Mode Triggered: the input meters are live
+  page.SetParam(0, 2);   // Mode Triggered: the input meters are live
   PumpMessages(50);
   page.Tick(2);
   const double full = TickMicroseconds(page, stream, true);
