@@ -64,13 +64,15 @@ void CQvPlugInPropPage::RefreshControls(int id, BOOL texts, BOOL pull) {
     SetItemText(IDC_MODE, ModeName(mode));
     EnableByMode();
   }
+  // A hidden page (still being set up) is painted whole when it is shown.
+  const LPARAM visible = IsWindowVisible(m_hwnd) ? 1 : 0;
   for (size_t i = 0; i < kBindingCount; ++i) {
     const ParamBinding& b = kBindings[i];
     if (id != 0 && id != b.Key()) continue;
     const int value = GetParam(m_engine, b.param);
     // Only what differs from what is shown is redrawn (see EnableByMode).
     if (b.slider && SendItem(b.slider, SLDM_GETVALUE, 0, 0) != value)
-      SendItem(b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), 1);
+      SendItem(b.slider, SLDM_SETVALUE, static_cast<WPARAM>(value), visible);
     if (texts) {
       char text[32], shown[32] = "";
       FormatParamValue(value, b.decimals, text, sizeof(text));

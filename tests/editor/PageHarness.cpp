@@ -72,12 +72,14 @@ bool PageUnderTest::Open(bool connectFirst) {
   return true;
 }
 
-bool PageUnderTest::Activate() {
+bool PageUnderTest::Activate(bool show) {
   RECT rect = {0, 0, 428, 330};
   if (FAILED(page->Activate(parent, &rect, FALSE))) return false;
-  page->Show(SW_SHOW);
   window = FindPageWindow(parent);
-  PumpMessages(20);
+  if (show) {
+    page->Show(SW_SHOW);
+    PumpMessages(20);
+  }
   return window != nullptr;
 }
 

@@ -19,8 +19,8 @@ struct PageUnderTest {
 
   // connectFirst: SetObjects before Activate (the frame's order), else after.
   bool Open(bool connectFirst = true);
-  // Activate (after SetObjects when connected) into the parent, again.
-  bool Activate();
+  // Activate (after SetObjects when connected) into the parent, again; show: and paint.
+  bool Activate(bool show = true);
   void Deactivate();
   void Close();   // deactivates, disconnects, releases (the parent stays for the next page)
 
