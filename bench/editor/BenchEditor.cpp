@@ -52,14 +52,18 @@ double MedianOf(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Microseconds of one tick, median of rounds; forceRedisplay makes the engine report a
-// change before every tick.
+// Microseconds of one tick, median of rounds. forceRedisplay makes the engine report a
+// change before every tick, with one parameter moved as automation would move it (the
+// redisplay redraws only controls whose value changed, so that one is drawn anew).
 double TickMicroseconds(PageUnderTest& page, Stream& stream, bool forceRedisplay) {
   const int kRounds = 400;
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
     stream.Push();
-    if (forceRedisplay) page.engine->SetChanged(TRUE);
+    if (forceRedisplay) {
+      page.engine->SetWah(i & 1 ? 40 : 60, FALSE);
+      page.engine->SetChanged(TRUE);
+    }
     const double t0 = Seconds();
     SendMessageA(page.window, WM_TIMER, IDT_REFRESH, 0);
     times.push_back((Seconds() - t0) * 1e6);
