@@ -13,12 +13,24 @@ const char* SetupCaption(int setup) { return setup == 1 ? "Setup B" : "Setup A";
 
 }  // namespace
 
+const CQvPlugInPropPage::ButtonCommand CQvPlugInPropPage::kButtonCommands[] = {
+    {IDC_MODE, BTNC_CLICKED, &CQvPlugInPropPage::NextMode},
+    {IDC_BYPASS, BTNC_CLICKED, &CQvPlugInPropPage::ToggleBypass},
+    {IDC_UNDO, BTNC_CLICKED, &CQvPlugInPropPage::UndoLast},
+    {IDC_SETUP, BTNC_CLICKED, &CQvPlugInPropPage::SwitchSetup},
+    {IDC_SETUP_MENU, BTNC_PRESSED, &CQvPlugInPropPage::ShowSetupMenu},
+    {IDC_RESET, BTNC_CLICKED, &CQvPlugInPropPage::ResetAll},
+    {IDC_PRESETS, BTNC_PRESSED, &CQvPlugInPropPage::ShowPresets},
+    {IDC_HELP_BUTTON, BTNC_CLICKED, &CQvPlugInPropPage::ShowHelp},
+    {0, 0, nullptr},
+};
+
 void CQvPlugInPropPage::RedisplayAll() {
   RefreshControls(0, TRUE, TRUE);
   EnableByMode();
 }
 
-void CQvPlugInPropPage::NextMode() {
+void CQvPlugInPropPage::NextMode(HWND) {
   m_engine->SaveUndo(-2);
   int mode = 0;
   m_engine->GetMode(&mode);
@@ -30,19 +42,19 @@ void CQvPlugInPropPage::NextMode() {
 }
 
 // Bypass is no parameter: no undo step, no redisplay.
-void CQvPlugInPropPage::ToggleBypass() {
+void CQvPlugInPropPage::ToggleBypass(HWND) {
   const BOOL bypass = m_engine->GetBypass() ? FALSE : TRUE;
   m_engine->SetBypass(bypass);
   SendItem(IDC_BYPASS, BTNM_SETCHECK, static_cast<WPARAM>(bypass), 0);
 }
 
 // No snapshot first: a second Undo returns to where the first started.
-void CQvPlugInPropPage::UndoLast() {
+void CQvPlugInPropPage::UndoLast(HWND) {
   m_engine->Undo();
   RedisplayAll();
 }
 
-void CQvPlugInPropPage::SwitchSetup() {
+void CQvPlugInPropPage::SwitchSetup(HWND) {
   m_engine->SaveUndo(-2);
   const int setup = 1 - m_engine->GetSetup();
   m_engine->SelectSetup(setup);
@@ -93,7 +105,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
 }
 
 // The values a new filter starts with; the other setup and bypass stay.
-void CQvPlugInPropPage::ResetAll() {
+void CQvPlugInPropPage::ResetAll(HWND) {
   m_engine->SaveUndo(-2);
   for (int i = 0; i < kParamCount; ++i) (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
   RedisplayAll();
@@ -106,6 +118,8 @@ void CQvPlugInPropPage::FirstTickStep() {
   m_engine->CopySetup(0, 1);
   if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
 }
+
+void CQvPlugInPropPage::ShowHelp(HWND) { Help(nullptr); }
 
 void CQvPlugInPropPage::ShowPresets(HWND presetsButton) {
   if (!m_presets) {

@@ -153,15 +153,13 @@ INT_PTR CQvPlugInPropPage::OnCommand(int id, int code, HWND control) {
     OnTypedValue(id, control);
     return 1;
   }
+  for (const ButtonCommand* c = kButtonCommands; c->run; ++c) {
+    if (c->id != id) continue;
+    if (code != c->code) return 0;
+    (this->*c->run)(control);
+    return 1;
+  }
   switch (id) {
-    case IDC_MODE: if (code == BTNC_CLICKED) NextMode(); else return 0; break;
-    case IDC_BYPASS: if (code == BTNC_CLICKED) ToggleBypass(); else return 0; break;
-    case IDC_UNDO: if (code == BTNC_CLICKED) UndoLast(); else return 0; break;
-    case IDC_SETUP: if (code == BTNC_CLICKED) SwitchSetup(); else return 0; break;
-    case IDC_SETUP_MENU: if (code == BTNC_PRESSED) ShowSetupMenu(control); else return 0; break;
-    case IDC_RESET: if (code == BTNC_CLICKED) ResetAll(); else return 0; break;
-    case IDC_PRESETS: if (code == BTNC_PRESSED) ShowPresets(control); else return 0; break;
-    case IDC_HELP_BUTTON: if (code == BTNC_CLICKED) Help(nullptr); else return 0; break;
     case IDC_CLIP_LIGHT_1:
     case IDC_CLIP_LIGHT_2: ClearClipLights(); break;
     case IDC_PEAK_READOUT: m_engine->ResetPeaks(); break;

@@ -55,16 +55,25 @@ private:
   void OnTypedValue(int id, HWND field);
   void FillPresetData(char** out);
 
-  // Commands (PageCommands.cpp).
+  // Commands (PageCommands.cpp), each run by its button with the button's window.
   void RedisplayAll();
-  void NextMode();
-  void ToggleBypass();
-  void UndoLast();
-  void SwitchSetup();
+  void NextMode(HWND button);
+  void ToggleBypass(HWND button);
+  void UndoLast(HWND button);
+  void SwitchSetup(HWND button);
   void ShowSetupMenu(HWND arrowButton);
-  void ResetAll();
-  void FirstTickStep();
+  void ResetAll(HWND button);
   void ShowPresets(HWND presetsButton);
+  void ShowHelp(HWND button);
+  void FirstTickStep();
+
+  // Which notification of which button runs which command.
+  struct ButtonCommand {
+    int id;
+    WORD code;   // BTNC_CLICKED, or BTNC_PRESSED for the buttons that open a menu
+    void (CQvPlugInPropPage::*run)(HWND button);
+  };
+  static const ButtonCommand kButtonCommands[];
 
   // Refresh (PageRefresh.cpp).
   void OnTick();
