@@ -154,6 +154,24 @@ TEST(PageConnection, EitherOrderRegistersAndRefreshes) {
   CoUninitialize();
 }
 
+TEST(PageConnection, WithoutAnEngineTheWindowIgnoresEverything) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  PageUnderTest p;
+  ASSERT_TRUE(p.Open(false));
+  ASSERT_HR(S_OK, p.page->SetObjects(0, nullptr));
+  p.SetParam(kParamWah, 10);
+  p.Tick(3);
+  for (int id : {IDC_MODE, IDC_UNDO, IDC_SETUP, IDC_RESET, IDC_BYPASS}) p.ClickButton(id);
+  SendMessageA(p.window, SLDN_CHANGED, 90, reinterpret_cast<LPARAM>(p.Control(IDC_WAH_SLIDER)));
+  p.RefreshAll();
+  EXPECT_EQ(10, p.Param(kParamWah));
+  EXPECT_EQ("50", p.Text(IDC_WAH_FIELD));   // as last shown while connected
+  EXPECT_EQ("Auto Wah", p.Text(IDC_MODE));
+  EXPECT_FALSE(p.engine->GetBypass());
+  p.Close();
+  CoUninitialize();
+}
+
 TEST(PageConnection, RefusesObjectsWithoutTheEngineAndDisconnectsOnce) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IPropertyPage* page = NewPage();
