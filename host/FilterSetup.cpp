@@ -2,7 +2,7 @@
 #include <uuids.h>
 #include "kvGuids.h"
 #include "host/QvPlugIn.h"
-#include "host/PlaceholderPage.h"
+#include "editor/QvPlugInPropPage.h"
 
 const WCHAR kFilterName[] = L"Velunor:kv Wahwah";
 
@@ -26,5 +26,5 @@ const KitFilterSetup kFilterSetup = {&CLSID_kvWahwah, kFilterName, MERIT_DO_NOT_
 
 const KitFactoryTemplate kTemplates[kTemplateCount] = {
     {kFilterName, &CLSID_kvWahwah, CQvPlugIn::CreateInstance, nullptr, &kFilterSetup},
-    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CPlaceholderPage::CreateInstance, nullptr, nullptr},
+    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CQvPlugInPropPage::CreateInstance, nullptr, nullptr},
 };

@@ -1,0 +1,89 @@
+// Opening and closing the page many times while audio streams leaves the process's
+// GDI objects, windows and kernel handles where they were.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "ResourceIds.h"
+#include "engine/ParamTable.h"
+#include "tests/editor/PageHarness.h"
+#include "tests/kit/TestFilters.h"
+#include "tests/support/HrCheck.h"
+
+namespace {
+
+TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  PageUnderTest p;
+  ASSERT_TRUE(p.Open());
+  IPin* input = PinNamed(p.filter, L"Input");
+  IPin* output = PinNamed(p.filter, L"Output");
+  CTestSource* source = Hold(new CTestSource());
+  CTestSink* sink = Hold(new CTestSink());
+  MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
+  ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
+  ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
+  ASSERT_HR(S_OK, sink->Pause());
+  ASSERT_HR(S_OK, p.filter->Pause());
+  ASSERT_HR(S_OK, source->Pause());
+  p.SetParam(kParamMode, kModeTriggered);
+
+  // Loud enough to clip now and then, so the lights change images too.
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread streaming([&] {
+    std::vector<float> frames(2 * 256);
+    for (int n = 0; !stop; ++n) {
+      for (size_t i = 0; i < frames.size(); ++i) frames[i] = (i % 7 == 0) ? 1.2f * ((n & 1) ? 1 : -1) : 0.3f;
+      source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr, nullptr);
+      sink->Pin()->data.clear();
+      ++blocks;
+      Sleep(1);
+    }
+  });
+
+  // Every tenth opening is shown and painted; the others create, set up, tick and
+  // destroy everything but cost the display nothing, so 200 fit in seconds.
+  int opened = 0;
+  auto cycle = [&] {
+    p.Deactivate();
+    ASSERT_TRUE(p.Activate(++opened % 10 == 0));
+    p.Tick();
+  };
+  // First-use allocations of the system (caches of fonts, DCs, brushes) happen here,
+  // in shown and hidden openings alike.
+  for (int i = 0; i < 3; ++i) {
+    p.Deactivate();
+    ASSERT_TRUE(p.Activate(true));
+    p.Tick();
+    cycle();
+  }
+  const int gdi = CountGdiObjects(), windows = CountProcessWindows(), handles = CountKernelHandles();
+  for (int i = 0; i < 200; ++i) cycle();
+  const int gdiAfter = CountGdiObjects(), windowsAfter = CountProcessWindows(), handlesAfter = CountKernelHandles();
+
+  stop = true;
+  streaming.join();
+  EXPECT_LT(100, blocks.load());
+  EXPECT_EQ(gdi, gdiAfter);
+  EXPECT_EQ(windows, windowsAfter);
+  EXPECT_EQ(handles, handlesAfter);
+
+  source->Stop();
+  p.filter->Stop();
+  sink->Stop();
+  source->Pin()->Disconnect();
+  input->Disconnect();
+  output->Disconnect();
+  sink->Pin()->Disconnect();
+  input->Release();
+  output->Release();
+  source->NonDelegatingRelease();
+  sink->NonDelegatingRelease();
+  p.Close();
+  CoUninitialize();
+}
+
+}  // namespace
