@@ -221,7 +221,9 @@ TEST_F(CommandTest, HelpOpensTheFileBesideTheModuleOrWarnsNamingIt) {
   // Put the built file aside (or the fixture in place) for the two halves of the test.
   const std::string aside = path + ".aside";
   const bool hadFile = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (hadFile) ASSERT_TRUE(MoveFileA(path.c_str(), aside.c_str()));
+  if (hadFile) {
+    ASSERT_TRUE(MoveFileA(path.c_str(), aside.c_str()));
+  }
 
   MessageBoxReader reader;
   reader.Start();
