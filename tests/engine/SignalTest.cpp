@@ -99,20 +99,91 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
   return worst;
 }
 
+// Runs body(name) once with each frame-loop path the processor has forced, then
+// gives the engine its own choice back.
+template <typename Body>
+void OnEveryPath(Body body) {
+  const BlockPath chosen = CurrentBlockPath();
+  for (BlockPath path : {BlockPath::kSse2, BlockPath::kAvx2}) {
+    const char* name = path == BlockPath::kAvx2 ? "AVX2" : "SSE2";
+    if (!SelectBlockPath(path)) {
+      std::printf("%s: not on this processor\n", name);
+      continue;
+    }
+    SCOPED_TRACE(name);
+    body(name);
+  }
+  SelectBlockPath(chosen);
+}
+
 // The engine's sine and cosine differ from the library's by at most one ulp, so
 // the two runs drift apart by rounding only (about 1e-14 over 30000 frames); 1e-12
 // leaves a wide margin and still catches any change to a formula or its constants.
 TEST(SignalPath, MatchesTheModelInEveryModeLayoutAndFormat) {
-  for (int mode = 0; mode < 3; ++mode) {
-    for (int channels = 1; channels <= 2; ++channels) {
-      double relD, relF;
-      const double d = CompareWithModel<double>(mode, channels, &relD);
-      const double f = CompareWithModel<float>(mode, channels, &relF);
-      std::printf("mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", mode, channels, d, f);
-      EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
-      EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
+  OnEveryPath([](const char* path) {
+    for (int mode = 0; mode < 3; ++mode) {
+      for (int channels = 1; channels <= 2; ++channels) {
+        double relD, relF;
+        const double d = CompareWithModel<double>(mode, channels, &relD);
+        const double f = CompareWithModel<float>(mode, channels, &relF);
+        std::printf("%s, mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", path, mode,
+                    channels, d, f);
+        EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
+        EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
+      }
     }
+  });
+}
+
+// Every output sample, the filter state and the meters after a run over varied blocks
+// with a mode change and a retune, as bytes.
+template <typename Sample>
+std::vector<unsigned char> RunBytes(int channels) {
+  TestEngine engine;
+  int v[14];
+  std::memcpy(v, gWide, sizeof v);
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, static_cast<WORD>(channels), 44100, sizeof(Sample) * 8);
+  engine.SetFormat(&f);
+  engine.StartStream(&f);
+  const int total = 40000;
+  const std::vector<double> input = TestSignal(total, channels);
+  std::vector<Sample> samples(input.begin(), input.end());
+  int done = 0;
+  for (int b = 0; done < total; ++b) {
+    const int n = std::min(kBlockSizes[b % 7], total - done);
+    if constexpr (std::is_same_v<Sample, float>)
+      engine.ProcessFloat(samples.data() + done * channels, n);
+    else
+      engine.ProcessDouble(samples.data() + done * channels, n);
+    done += n;
+    if (b % 5 == 4) engine.SetMode((b / 5) % 3, FALSE);
+    if (b == 9) engine.SetHighFreq(3900, FALSE);
   }
+  std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(samples.data()),
+                                   reinterpret_cast<const unsigned char*>(samples.data() + samples.size()));
+  const DspState& state = engine.Dsp();
+  bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&state),
+               reinterpret_cast<const unsigned char*>(&state + 1));
+  double peaks[3];
+  peaks[0] = engine.GetLevels(&peaks[1], &peaks[2]);
+  bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(peaks),
+               reinterpret_cast<const unsigned char*>(peaks + 3));
+  return bytes;
+}
+
+// Each lane of the wider coefficient step does the pair step's operations in the same
+// order, so the path changes nothing at all (beyond the model tolerance would be
+// enough; equality is what the code promises).
+TEST(SignalPath, BothPathsGiveTheSameBits) {
+  std::vector<std::vector<unsigned char>> runs;
+  OnEveryPath([&](const char*) {
+    for (int channels = 1; channels <= 2; ++channels) {
+      runs.push_back(RunBytes<float>(channels));
+      runs.push_back(RunBytes<double>(channels));
+    }
+  });
+  for (size_t i = 4; i < runs.size(); ++i) EXPECT_TRUE(runs[i] == runs[i % 4]) << "run " << i % 4;
 }
 
 // A stream with the given values in it, one frame processed.
@@ -581,18 +652,20 @@ TEST(Rate, FilterStaysStableAtAndAboveHalfTheRate) {
       {"2000, defaults", 2000, defaults},      {"500, defaults", 500, defaults},
       {"500, sweep", 500, sweep500},
   };
-  for (const Case& c : cases) {
-    int v[14];
-    std::memcpy(v, c.v, sizeof v);
-    for (wah_ref::Stream stream : {wah_ref::Stream::Float32, wah_ref::Stream::Pcm16}) {
-      const RateRun run = RunAtRate(v, c.rate, stream);
-      const char* kind = stream == wah_ref::Stream::Pcm16 ? "16-bit" : "float";
-      std::printf("%s, %s: difference %.3g, peak %.3g\n", c.name, kind, run.worst, run.peak);
-      EXPECT_TRUE(run.finite) << c.name << ", " << kind;
-      EXPECT_LE(run.worst, 1e-12) << c.name << ", " << kind;
-      EXPECT_LT(run.peak, 1e5) << c.name << ", " << kind;
+  OnEveryPath([&](const char* path) {
+    for (const Case& c : cases) {
+      int v[14];
+      std::memcpy(v, c.v, sizeof v);
+      for (wah_ref::Stream stream : {wah_ref::Stream::Float32, wah_ref::Stream::Pcm16}) {
+        const RateRun run = RunAtRate(v, c.rate, stream);
+        const char* kind = stream == wah_ref::Stream::Pcm16 ? "16-bit" : "float";
+        std::printf("%s, %s, %s: difference %.3g, peak %.3g\n", path, c.name, kind, run.worst, run.peak);
+        EXPECT_TRUE(run.finite) << c.name << ", " << kind;
+        EXPECT_LE(run.worst, 1e-12) << c.name << ", " << kind;
+        EXPECT_LT(run.peak, 1e5) << c.name << ", " << kind;
+      }
     }
-  }
+  });
 }
 
 TEST(Conversion, SixteenBitRules) {
