@@ -149,11 +149,11 @@ struct QuadCoefficients {
     DWORD i = 0;
     for (; i + 3 < frames; i += 4) {
       CoefficientQuadStep(q, _mm256_loadu_pd(L + i), &c);
-      _mm256_storeu_pd(run->b0 + i, c.b0);
-      _mm256_storeu_pd(run->b1 + i, c.b1);
-      _mm256_storeu_pd(run->b2 + i, c.b2);
-      _mm256_storeu_pd(run->a1 + i, c.a1);
-      _mm256_storeu_pd(run->a2 + i, c.a2);
+      _mm256_storeu_pd(run->b0 + i + 1, c.b0);
+      _mm256_storeu_pd(run->b1 + i + 1, c.b1);
+      _mm256_storeu_pd(run->b2 + i + 1, c.b2);
+      _mm256_storeu_pd(run->a1 + i + 1, c.a1);
+      _mm256_storeu_pd(run->a2 + i + 1, c.a2);
     }
     PairCoefficients::PassFrom(k, L, i, frames, run);
   }
