@@ -70,8 +70,15 @@ DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& s
   bool same = *steady;
   for (; i < frames && SweepKind(*setup.mode) == kKind; ++i) {
     const double w = kKind == kModeTriggered ? FrameLevel<Sample, kStereo>(samples + i * (kStereo ? 2 : 1)) : 0.0;
+    const double before = state;
     L[i] = ShapeSweep(SweepStep(kKind, s, w, &state));
     same = same && L[i] == L[0];
+    if (kKind == kModeManual && state == before) {
+      // At rest: the glide's step rounds away, so every later frame repeats this one.
+      const double rest = L[i];
+      for (++i; i < frames && SweepKind(*setup.mode) == kModeManual; ++i) L[i] = rest;
+      break;
+    }
   }
   *p = state;
   *steady = same;
