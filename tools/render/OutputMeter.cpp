@@ -82,6 +82,47 @@ void Scan(const unsigned char* bytes, size_t frames, int channels, double scale,
   }
 }
 
+// Float samples four at a time in single precision: each magnitude, the peak (only
+// ever a float's value) and the limits are floats, so every comparison is the one the
+// doubles would make, and no sample is widened: widening the denormal values of a
+// decaying output costs the processor a slow assist per sample.
+void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak, uint64_t* clips) {
+  const size_t count = frames * static_cast<size_t>(channels);
+  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 plusOne = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+  const float first = static_cast<float>(peak[0]);
+  const float second = channels == 2 ? static_cast<float>(peak[1]) : first;
+  __m128 peaks = _mm_set_ps(second, first, second, first);  // lane j: channel j % channels
+  __m128i counts = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * 4));
+    peaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), peaks);  // the second operand when either is NaN
+    const __m128 beyond = _mm_or_ps(_mm_cmpgt_ps(x, plusOne), _mm_cmplt_ps(x, minusOne));
+    counts = _mm_sub_epi32(counts, _mm_castps_si128(beyond));
+  }
+  alignas(16) float lanePeak[4];
+  alignas(16) uint32_t laneClips[4];
+  _mm_store_ps(lanePeak, peaks);
+  _mm_store_si128(reinterpret_cast<__m128i*>(laneClips), counts);
+  for (int lane = 0; lane < 4; ++lane) {
+    const int c = lane % channels;
+    if (lane < channels) {
+      peak[c] = lanePeak[lane];
+    } else if (lanePeak[lane] > peak[c]) {
+      peak[c] = lanePeak[lane];
+    }
+    clips[c] += laneClips[lane];
+  }
+  for (; i < count; ++i) {
+    const int c = static_cast<int>(i % static_cast<size_t>(channels));
+    const double x = Float32Samples::One(bytes + i * 4);
+    const double v = __builtin_fabs(x);
+    if (v > peak[c]) peak[c] = v;
+    if (x > 1.0 || x < -1.0) ++clips[c];
+  }
+}
+
 }  // namespace
 
 void OutputMeter::Add(const void* data, size_t frames) {
@@ -93,7 +134,7 @@ void OutputMeter::Add(const void* data, size_t frames) {
                          m_peak, m_clips);
       break;
     case SampleFormat::Float32:
-      Scan<Float32Samples>(bytes, frames, m_format.channels, 1.0, -1.0, 1.0, m_peak, m_clips);
+      ScanFloat32(bytes, frames, m_format.channels, m_peak, m_clips);
       break;
     case SampleFormat::Float64:
       Scan<Float64Samples>(bytes, frames, m_format.channels, 1.0, -1.0, 1.0, m_peak, m_clips);
