@@ -1,3 +1,5 @@
+// The frame loop for any SSE2 processor, and the choice of path. How a block goes
+// through, in chunks and passes, and why that order changes no result: BlockPasses.h.
 #include "engine/BlockProcess.h"
 
 #include "engine/BlockPasses.h"
