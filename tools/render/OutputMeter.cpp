@@ -84,8 +84,7 @@ void Scan(const unsigned char* bytes, size_t frames, int channels, double scale,
 
 // Float samples four at a time in single precision: each magnitude, the peak (only
 // ever a float's value) and the limits are floats, so every comparison is the one the
-// doubles would make, and no sample is widened: widening the denormal values of a
-// decaying output costs the processor a slow assist per sample.
+// doubles would make, with no sample widened.
 void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak, uint64_t* clips) {
   const size_t count = frames * static_cast<size_t>(channels);
   const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
