@@ -34,3 +34,18 @@ void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, D
                         BlockMeters* meters);
 void ProcessFramesDouble(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters);
+
+// The instruction sets the frame loop is built for. The first block picks AVX2 when
+// the processor has it (four frames per coefficient operation), else SSE2; both give
+// the same results bit for bit. Tests force each in turn.
+enum class BlockPath { kSse2, kAvx2 };
+bool BlockPathAvailable(BlockPath path);
+// For every later block; false (and no change) when the processor lacks it.
+bool SelectBlockPath(BlockPath path);
+BlockPath CurrentBlockPath();
+
+// The AVX2 build of the frame loop (BlockProcessAvx2.cpp); only on processors that have it.
+void ProcessFramesFloatAvx2(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+                            BlockMeters* meters);
+void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+                             BlockMeters* meters);

@@ -2,6 +2,9 @@
 
 #include <emmintrin.h>
 
+#include "engine/BlockProcess.h"
+#include "engine/ForceInline.h"
+
 // Both directions run in float, four or eight samples per SSE2 step. That is exact:
 // every 16-bit value and every product with 2^-15 or 2^15 is a float, and a float
 // too large for the product saturates either way.
@@ -10,7 +13,7 @@ namespace {
 constexpr float kToFloat = 0.000030517578125f;  // 2^-15
 constexpr float kToPcm = 32768.0f;
 
-INT16 ToPcm(float f) {
+KV_ALWAYS_INLINE INT16 ToPcm(float f) {
   const float v = f * kToPcm;
   if (v != v) return 0;  // NaN has no integer value; silence is the safe answer
   if (v >= 32767.0f) return 32767;
@@ -18,9 +21,9 @@ INT16 ToPcm(float f) {
   return static_cast<INT16>(static_cast<int>(v));  // truncates toward zero
 }
 
-}  // namespace
-
-void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
+// Each loop is built twice: for any SSE2 processor, and in VEX encoding beside the
+// AVX2 frame loop, whose processors run older SSE encodings slower right after it.
+KV_ALWAYS_INLINE void ToFloatLoop(const INT16* in, float* out, DWORD count) {
   const __m128 scale = _mm_set1_ps(kToFloat);
   DWORD i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -34,7 +37,7 @@ void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
   for (; i < count; ++i) out[i] = static_cast<float>(in[i]) * kToFloat;
 }
 
-void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count) {
+KV_ALWAYS_INLINE void ToPcmLoop(const float* in, INT16* out, DWORD count) {
   const __m128 scale = _mm_set1_ps(kToPcm);
   const __m128 top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
   DWORD i = 0;
@@ -49,4 +52,29 @@ void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
   }
   for (; i < count; ++i) out[i] = ToPcm(in[i]);
+}
+
+void ToFloatSse2(const INT16* in, float* out, DWORD count) { ToFloatLoop(in, out, count); }
+void ToPcmSse2(const float* in, INT16* out, DWORD count) { ToPcmLoop(in, out, count); }
+__attribute__((target("avx2"))) void ToFloatAvx2(const INT16* in, float* out, DWORD count) {
+  ToFloatLoop(in, out, count);
+}
+__attribute__((target("avx2"))) void ToPcmAvx2(const float* in, INT16* out, DWORD count) {
+  ToPcmLoop(in, out, count);
+}
+
+}  // namespace
+
+void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
+  if (CurrentBlockPath() == BlockPath::kAvx2)
+    ToFloatAvx2(in, out, count);
+  else
+    ToFloatSse2(in, out, count);
+}
+
+void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count) {
+  if (CurrentBlockPath() == BlockPath::kAvx2)
+    ToPcmAvx2(in, out, count);
+  else
+    ToPcmSse2(in, out, count);
 }

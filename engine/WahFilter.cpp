@@ -36,8 +36,12 @@ double DecayFactor(int ms, double fs) {
   return std::pow(0.1, 1.0 / (ms * fs / 1000.0));
 }
 
+// The 320 Hz corner goes no higher than half the rate: below 640 Hz tan's argument
+// would pass pi/2 and put c outside -1..1. At exactly half the rate the argument is
+// still short of pi/2 (1005.309648 is a little under 320 pi) and c just under 1.
 double AllpassCoefficient(double r) {
-  const double t = std::tan(1005.309648 / r);
+  constexpr double kLowestRate = 2.0 * 320.0;
+  const double t = std::tan(1005.309648 / (r < kLowestRate ? kLowestRate : r));
   return (t - 1.0) / (t + 1.0);
 }
 

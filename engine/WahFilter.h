@@ -18,6 +18,14 @@ constexpr double kDenormalGuard = static_cast<double>(1e-30f);
 // Rate the engine computes with when no format is set or the format says 0 Hz.
 constexpr double kFallbackRate = 44100.0;
 
+// The resonator's frequency never goes beyond this fraction of the rate: from half
+// the rate on, its poles reach the unit circle (sin w0 <= 0, or cos w0 rounding to
+// -1) and the output grows without bound. The fraction is just below a half and
+// above every whole-hertz setting under half of any rate up to 8001 Hz (no other
+// rate lets a 4000 Hz setting come near half of it), so every setting below half
+// the rate keeps its results bit for bit.
+constexpr double kFrequencyLimit = 0.49995;
+
 struct WahCoefficients {
   double b0, b1, b2, a1, a2;
 };
@@ -39,7 +47,7 @@ struct DerivedValues {
   double sensitivity;     // ("Wah" / 100) / threshold level
   double attack;          // 1 - T("Attack")
   double release;         // T("Release")
-  double allpass;         // c = (t - 1) / (t + 1), t = tan(pi * 320 / r)
+  double allpass;         // c = (t - 1) / (t + 1), t = tan(pi * 320 / r), r at least 640
   double lowFreq, lowQ, lowGain;
   double highFreq, highQ, highGain;
   double outputGain;      // dB("Output") * 4.5
@@ -88,7 +96,7 @@ static_assert(kZeroSum == -1.3800000000000001, "the zeros' sum as summed in doub
 struct CoefficientSetup {
   __m128d lowGain, gainSpan;  // gL, gH - gL
   __m128d outputGain;         // gO
-  __m128d lowFreq, freqSpan;  // fL, fH - fL
+  __m128d lowFreq, freqSpan;  // fL, fH - fL, each limited to kFrequencyLimit r
   __m128d lowQ, qSpan;        // qL, qH - qL
   __m128d rate;               // r
 };
@@ -97,8 +105,13 @@ inline void MakeCoefficientSetup(const DerivedValues& d, double rate, Coefficien
   k->lowGain = _mm_set1_pd(d.lowGain);
   k->gainSpan = _mm_set1_pd(d.highGain - d.lowGain);
   k->outputGain = _mm_set1_pd(d.outputGain);
-  k->lowFreq = _mm_set1_pd(d.lowFreq);
-  k->freqSpan = _mm_set1_pd(d.highFreq - d.lowFreq);
+  // Limited here, with the rate the block computes with, so the limit always
+  // matches the w0 it protects.
+  const double top = kFrequencyLimit * rate;
+  const double lowFreq = d.lowFreq < top ? d.lowFreq : top;
+  const double highFreq = d.highFreq < top ? d.highFreq : top;
+  k->lowFreq = _mm_set1_pd(lowFreq);
+  k->freqSpan = _mm_set1_pd(highFreq - lowFreq);
   k->lowQ = _mm_set1_pd(d.lowQ);
   k->qSpan = _mm_set1_pd(d.highQ - d.lowQ);
   k->rate = _mm_set1_pd(rate);

@@ -1,5 +1,9 @@
 // Engine throughput per format, layout and sweep mode, in 1024-frame blocks at
-// 44100 Hz, against the cost of one library sin and cos per frame.
+// 44100 Hz, on the frame-loop path the processor gets (and float32 stereo on the SSE2
+// path every processor has, when that is not the one chosen), against the cost of
+// one library sin and cos per frame.
+//   BENCH name=engine.path path=<sse2|avx2>
+//   BENCH name=engine.sse2.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>
 //   BENCH name=engine.<format>.<channels>.<mode> ns_per_frame=<x> realtime=<y>
 //   BENCH name=libm.sin_cos ns_per_frame=<x>
 #include <windows.h>
@@ -12,6 +16,7 @@
 #include "bench/common/BareEngine.h"
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
+#include "engine/BlockProcess.h"
 
 namespace {
 
@@ -120,6 +125,19 @@ int main() {
   static const char* const kFormats[] = {"pcm16", "float32", "float64"};
   static const char* const kLayouts[] = {"mono", "stereo"};
   static const char* const kModes[] = {"manual", "autowah", "triggered"};
+  const BlockPath chosen = CurrentBlockPath();
+  std::printf("BENCH name=engine.path path=%s\n", chosen == BlockPath::kAvx2 ? "avx2" : "sse2");
+  // First, before any AVX code has run: after it, older SSE encodings run slower for a
+  // while, which no processor without AVX2 (the SSE2 path's users) ever sees.
+  if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
+    for (int mode = 0; mode < 3; ++mode) {
+      const double ns = EngineNsPerFrame(kFloat32, 2, mode);
+      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n", kModes[mode], ns,
+                  1e9 / ns / kRate);
+      std::fflush(stdout);
+    }
+    SelectBlockPath(chosen);
+  }
   for (int format = 0; format < 3; ++format) {
     for (int channels = 1; channels <= 2; ++channels) {
       for (int mode = 0; mode < 3; ++mode) {

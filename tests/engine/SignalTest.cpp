@@ -3,6 +3,7 @@
 // (bypass, mix, clipping, meters, mono, formats, 16-bit conversions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -98,20 +99,91 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
   return worst;
 }
 
+// Runs body(name) once with each frame-loop path the processor has forced, then
+// gives the engine its own choice back.
+template <typename Body>
+void OnEveryPath(Body body) {
+  const BlockPath chosen = CurrentBlockPath();
+  for (BlockPath path : {BlockPath::kSse2, BlockPath::kAvx2}) {
+    const char* name = path == BlockPath::kAvx2 ? "AVX2" : "SSE2";
+    if (!SelectBlockPath(path)) {
+      std::printf("%s: not on this processor\n", name);
+      continue;
+    }
+    SCOPED_TRACE(name);
+    body(name);
+  }
+  SelectBlockPath(chosen);
+}
+
 // The engine's sine and cosine differ from the library's by at most one ulp, so
 // the two runs drift apart by rounding only (about 1e-14 over 30000 frames); 1e-12
 // leaves a wide margin and still catches any change to a formula or its constants.
 TEST(SignalPath, MatchesTheModelInEveryModeLayoutAndFormat) {
-  for (int mode = 0; mode < 3; ++mode) {
-    for (int channels = 1; channels <= 2; ++channels) {
-      double relD, relF;
-      const double d = CompareWithModel<double>(mode, channels, &relD);
-      const double f = CompareWithModel<float>(mode, channels, &relF);
-      std::printf("mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", mode, channels, d, f);
-      EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
-      EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
+  OnEveryPath([](const char* path) {
+    for (int mode = 0; mode < 3; ++mode) {
+      for (int channels = 1; channels <= 2; ++channels) {
+        double relD, relF;
+        const double d = CompareWithModel<double>(mode, channels, &relD);
+        const double f = CompareWithModel<float>(mode, channels, &relF);
+        std::printf("%s, mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", path, mode,
+                    channels, d, f);
+        EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
+        EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
+      }
     }
+  });
+}
+
+// Every output sample, the filter state and the meters after a run over varied blocks
+// with a mode change and a retune, as bytes.
+template <typename Sample>
+std::vector<unsigned char> RunBytes(int channels) {
+  TestEngine engine;
+  int v[14];
+  std::memcpy(v, gWide, sizeof v);
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(3, static_cast<WORD>(channels), 44100, sizeof(Sample) * 8);
+  engine.SetFormat(&f);
+  engine.StartStream(&f);
+  const int total = 40000;
+  const std::vector<double> input = TestSignal(total, channels);
+  std::vector<Sample> samples(input.begin(), input.end());
+  int done = 0;
+  for (int b = 0; done < total; ++b) {
+    const int n = std::min(kBlockSizes[b % 7], total - done);
+    if constexpr (std::is_same_v<Sample, float>)
+      engine.ProcessFloat(samples.data() + done * channels, n);
+    else
+      engine.ProcessDouble(samples.data() + done * channels, n);
+    done += n;
+    if (b % 5 == 4) engine.SetMode((b / 5) % 3, FALSE);
+    if (b == 9) engine.SetHighFreq(3900, FALSE);
   }
+  std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(samples.data()),
+                                   reinterpret_cast<const unsigned char*>(samples.data() + samples.size()));
+  const DspState& state = engine.Dsp();
+  bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&state),
+               reinterpret_cast<const unsigned char*>(&state + 1));
+  double peaks[3];
+  peaks[0] = engine.GetLevels(&peaks[1], &peaks[2]);
+  bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(peaks),
+               reinterpret_cast<const unsigned char*>(peaks + 3));
+  return bytes;
+}
+
+// Each lane of the wider coefficient step does the pair step's operations in the same
+// order, so the path changes nothing at all (beyond the model tolerance would be
+// enough; equality is what the code promises).
+TEST(SignalPath, BothPathsGiveTheSameBits) {
+  std::vector<std::vector<unsigned char>> runs;
+  OnEveryPath([&](const char*) {
+    for (int channels = 1; channels <= 2; ++channels) {
+      runs.push_back(RunBytes<float>(channels));
+      runs.push_back(RunBytes<double>(channels));
+    }
+  });
+  for (size_t i = 4; i < runs.size(); ++i) EXPECT_TRUE(runs[i] == runs[i % 4]) << "run " << i % 4;
 }
 
 // A stream with the given values in it, one frame processed.
@@ -501,6 +573,99 @@ TEST(Rate, DerivedValuesFollowEveryRateChange) {
   engine.SetMix(79, FALSE);
   engine.ProcessDouble(block.data(), 256);
   expectRate(96000, 96000, "after an in-place rate change");
+}
+
+// ---- near and above half the rate --------------------------------------------------------
+
+struct RateRun {
+  double worst = 0.0;  // largest difference to the model, relative above 1.0
+  double peak = 0.0;   // largest output magnitude
+  bool finite = true;
+};
+
+// Engine and model from a stream start over the same stereo input in 1024-frame
+// blocks; 16-bit goes through the filter's conversions. The input is what the
+// stream can hold: floats, or whole 16-bit steps.
+RateRun RunAtRate(const int (&v)[14], DWORD rate, wah_ref::Stream stream) {
+  const int frames = 40000;
+  std::vector<double> input = TestSignal(frames, 2);
+  const bool pcm = stream == wah_ref::Stream::Pcm16;
+  for (double& x : input) x = pcm ? std::floor(x * 32767.0) / 32768.0 : static_cast<float>(x);
+  wah_ref::Values q;
+  std::memcpy(q.v, v, sizeof q.v);
+  const std::vector<double> expected = wah_ref::Process(q, 2, rate, input, stream);
+
+  TestEngine engine;
+  Apply(engine, v);
+  const WAVEFORMATEX f = MakeFormat(pcm ? 1 : 3, 2, rate, pcm ? 16 : 32);
+  engine.SetFormat(&f);
+  engine.StartStream(&f);
+  std::vector<float> samples(input.begin(), input.end());
+  std::vector<INT16> pcmSamples(input.size());
+  for (size_t i = 0; i < input.size(); ++i) pcmSamples[i] = static_cast<INT16>(input[i] * 32768.0);
+  for (int done = 0; done < frames; done += 1024) {
+    const DWORD n = static_cast<DWORD>(std::min(1024, frames - done));
+    float* block = samples.data() + 2 * done;
+    if (pcm) ConvertPcm16ToFloat(pcmSamples.data() + 2 * done, block, 2 * n);
+    engine.ProcessFloat(block, n);
+    if (pcm) ConvertFloatToPcm16(block, pcmSamples.data() + 2 * done, 2 * n);
+  }
+  RateRun run;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const double out = pcm ? pcmSamples[i] / 32768.0 : samples[i];
+    if (!std::isfinite(out)) run.finite = false;
+    run.peak = std::fmax(run.peak, std::fabs(out));
+    // Float output is rounded (half an ulp); a 16-bit value may truncate one step apart.
+    const double allowed = pcm ? 1.0 / 32768 : std::fabs(expected[i]) * 0x1p-24;
+    const double diff = std::fabs(out - expected[i]) - allowed;
+    run.worst = std::fmax(run.worst, diff / std::fmax(1.0, std::fabs(expected[i])));
+  }
+  return run;
+}
+
+// The resonator's frequency stops at 0.49995 r and the all-pass corner at r / 2:
+// at the usual rates that changes nothing, even with a setting just under half the
+// rate; where a setting reaches half the rate or passes it (the poles were on or
+// beyond the unit circle: Inf and NaN in float, the rails in 16 bits) the output
+// stays finite, bounded and with the model, which follows the same rule.
+TEST(Rate, FilterStaysStableAtAndAboveHalfTheRate) {
+  const int defaults[14] = {1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+  int wide[14], nearHalf8000[14], atHalf8000[14], above2000[14], sweep500[14];
+  std::memcpy(wide, gWide, sizeof wide);
+  wide[5] = 4000;
+  std::memcpy(nearHalf8000, gWide, sizeof wide);
+  nearHalf8000[1] = 100, nearHalf8000[5] = 3999, nearHalf8000[6] = 100;  // at the top, highest Q
+  std::memcpy(atHalf8000, nearHalf8000, sizeof wide);
+  atHalf8000[5] = 4000;
+  std::memcpy(above2000, defaults, sizeof wide);
+  above2000[0] = 0, above2000[1] = 100, above2000[5] = 1500;
+  std::memcpy(sweep500, gWide, sizeof wide);
+  sweep500[0] = 1, sweep500[2] = 100;  // Auto Wah from 100 to 3000 Hz
+  const struct Case {
+    const char* name;
+    DWORD rate;
+    const int* v;
+  } cases[] = {
+      {"8000, High 3999", 8000, nearHalf8000}, {"8000, High 4000", 8000, atHalf8000},
+      {"11025, wide", 11025, wide},            {"44100, wide", 44100, wide},
+      {"96000, defaults", 96000, defaults},    {"2000, High 1500", 2000, above2000},
+      {"2000, defaults", 2000, defaults},      {"500, defaults", 500, defaults},
+      {"500, sweep", 500, sweep500},
+  };
+  OnEveryPath([&](const char* path) {
+    for (const Case& c : cases) {
+      int v[14];
+      std::memcpy(v, c.v, sizeof v);
+      for (wah_ref::Stream stream : {wah_ref::Stream::Float32, wah_ref::Stream::Pcm16}) {
+        const RateRun run = RunAtRate(v, c.rate, stream);
+        const char* kind = stream == wah_ref::Stream::Pcm16 ? "16-bit" : "float";
+        std::printf("%s, %s, %s: difference %.3g, peak %.3g\n", path, c.name, kind, run.worst, run.peak);
+        EXPECT_TRUE(run.finite) << c.name << ", " << kind;
+        EXPECT_LE(run.worst, 1e-12) << c.name << ", " << kind;
+        EXPECT_LT(run.peak, 1e5) << c.name << ", " << kind;
+      }
+    }
+  });
 }
 
 TEST(Conversion, SixteenBitRules) {

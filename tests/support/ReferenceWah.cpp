@@ -33,12 +33,16 @@ void ReferenceWah::Derive() {
   auto T = [r](int ms) { return std::pow(0.1, 1.0 / (ms * r / 1000.0)); };  // decay per sample
   attack_ = 1.0 - T(v_[Attack]);
   release_ = T(v_[Release]);
-  const double t = std::tan(1005.309648 / r);
+  // Stability near half the rate: the all-pass corner goes no higher than r / 2, the
+  // resonator's frequencies no higher than 0.49995 r.
+  const double corner = std::fmin(320.0, r / 2);
+  const double t = std::tan(1005.309648 / r * (corner / 320.0));
   c_ = (t - 1.0) / (t + 1.0);
-  fL_ = v_[LowFreq];
+  const double top = 0.49995 * r;
+  fL_ = std::fmin(v_[LowFreq], top);
   qL_ = v_[LowQ] / 10.0;
   gL_ = Db(v_[LowGain]);
-  fH_ = v_[HighFreq];
+  fH_ = std::fmin(v_[HighFreq], top);
   qH_ = v_[HighQ] / 10.0;
   gH_ = Db(v_[HighGain]);
   gO_ = Db(v_[Output]) * 4.5;

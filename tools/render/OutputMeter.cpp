@@ -1,33 +1,124 @@
 #include "tools/render/OutputMeter.h"
-#include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 
 namespace {
 
-template <typename T>
-void Scan(const unsigned char* bytes, size_t frames, int channels, double scale, double* peak,
-          uint64_t* clips) {
-  for (size_t f = 0; f < frames; ++f) {
-    for (int c = 0; c < channels; ++c) {
-      T s;
-      std::memcpy(&s, bytes + (f * channels + c) * sizeof(T), sizeof(T));
-      const double v = std::fabs(static_cast<double>(s)) * scale;
-      if (v > peak[c]) peak[c] = v;
-      if (v > 1.0) ++clips[c];
-    }
+// Two samples at a time as doubles, each magnitude times the format's scale (exact:
+// 1 or 2^-15). Lane j holds sample i + j, so with two channels the lanes are the
+// channels and with one they are alternate samples of it.
+struct Float32Samples {
+  static __m128d Load(const unsigned char* p) {
+    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+  }
+  static double One(const unsigned char* p) {
+    float s;
+    std::memcpy(&s, p, sizeof s);
+    return s;
+  }
+  static constexpr size_t kBytes = 4;
+};
+
+struct Float64Samples {
+  static __m128d Load(const unsigned char* p) { return _mm_loadu_pd(reinterpret_cast<const double*>(p)); }
+  static double One(const unsigned char* p) {
+    double s;
+    std::memcpy(&s, p, sizeof s);
+    return s;
+  }
+  static constexpr size_t kBytes = 8;
+};
+
+struct Pcm16Samples {
+  static __m128d Load(const unsigned char* p) {
+    int32_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    const __m128i words = _mm_cvtsi32_si128(pair);
+    // sign-extend each 16-bit sample to 32 bits: into the high half, shift back
+    return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16));
+  }
+  static double One(const unsigned char* p) {
+    int16_t s;
+    std::memcpy(&s, p, sizeof s);
+    return s;
+  }
+  static constexpr size_t kBytes = 2;
+};
+
+// Peak: the largest magnitude (a NaN never replaces it); clips: the scaled samples
+// above `high` or below `low` (never a NaN).
+template <typename Samples>
+void Scan(const unsigned char* bytes, size_t frames, int channels, double scale, double low, double high,
+          double* peak, uint64_t* clips) {
+  const size_t count = frames * static_cast<size_t>(channels);
+  const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  const __m128d scales = _mm_set1_pd(scale), lows = _mm_set1_pd(low), highs = _mm_set1_pd(high);
+  __m128d peaks = channels == 2 ? _mm_set_pd(peak[1], peak[0]) : _mm_set1_pd(peak[0]);
+  __m128i counts = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128d x = _mm_mul_pd(Samples::Load(bytes + i * Samples::kBytes), scales);
+    peaks = _mm_max_pd(_mm_and_pd(x, magnitudeMask), peaks);  // the second operand when either is NaN
+    const __m128d beyond = _mm_or_pd(_mm_cmpgt_pd(x, highs), _mm_cmplt_pd(x, lows));
+    counts = _mm_sub_epi64(counts, _mm_castpd_si128(beyond));
+  }
+  alignas(16) double lanePeak[2];
+  alignas(16) uint64_t laneClips[2];
+  _mm_store_pd(lanePeak, peaks);
+  _mm_store_si128(reinterpret_cast<__m128i*>(laneClips), counts);
+  if (channels == 2) {
+    peak[0] = lanePeak[0], peak[1] = lanePeak[1];
+    clips[0] += laneClips[0], clips[1] += laneClips[1];
+  } else {
+    peak[0] = lanePeak[1] > lanePeak[0] ? lanePeak[1] : lanePeak[0];
+    clips[0] += laneClips[0] + laneClips[1];
+  }
+  for (; i < count; ++i) {
+    const int c = static_cast<int>(i % static_cast<size_t>(channels));
+    const double x = Samples::One(bytes + i * Samples::kBytes) * scale;
+    const double v = __builtin_fabs(x);
+    if (v > peak[c]) peak[c] = v;
+    if (x > high || x < low) ++clips[c];
   }
 }
 
-void ScanPcm16(const unsigned char* bytes, size_t frames, int channels, double* peak,
-               uint64_t* clips) {
-  for (size_t f = 0; f < frames; ++f) {
-    for (int c = 0; c < channels; ++c) {
-      int16_t s;
-      std::memcpy(&s, bytes + (f * channels + c) * 2, 2);
-      const double v = std::fabs(s / 32768.0);
-      if (v > peak[c]) peak[c] = v;
-      if (s == 32767 || s == -32768) ++clips[c];
+// Float samples four at a time in single precision: each magnitude, the peak (only
+// ever a float's value) and the limits are floats, so every comparison is the one the
+// doubles would make, with no sample widened.
+void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak, uint64_t* clips) {
+  const size_t count = frames * static_cast<size_t>(channels);
+  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 plusOne = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+  const float first = static_cast<float>(peak[0]);
+  const float second = channels == 2 ? static_cast<float>(peak[1]) : first;
+  __m128 peaks = _mm_set_ps(second, first, second, first);  // lane j: channel j % channels
+  __m128i counts = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * 4));
+    peaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), peaks);  // the second operand when either is NaN
+    const __m128 beyond = _mm_or_ps(_mm_cmpgt_ps(x, plusOne), _mm_cmplt_ps(x, minusOne));
+    counts = _mm_sub_epi32(counts, _mm_castps_si128(beyond));
+  }
+  alignas(16) float lanePeak[4];
+  alignas(16) uint32_t laneClips[4];
+  _mm_store_ps(lanePeak, peaks);
+  _mm_store_si128(reinterpret_cast<__m128i*>(laneClips), counts);
+  for (int lane = 0; lane < 4; ++lane) {
+    const int c = lane % channels;
+    if (lane < channels) {
+      peak[c] = lanePeak[lane];
+    } else if (lanePeak[lane] > peak[c]) {
+      peak[c] = lanePeak[lane];
     }
+    clips[c] += laneClips[lane];
+  }
+  for (; i < count; ++i) {
+    const int c = static_cast<int>(i % static_cast<size_t>(channels));
+    const double x = Float32Samples::One(bytes + i * 4);
+    const double v = __builtin_fabs(x);
+    if (v > peak[c]) peak[c] = v;
+    if (x > 1.0 || x < -1.0) ++clips[c];
   }
 }
 
@@ -37,13 +128,15 @@ void OutputMeter::Add(const void* data, size_t frames) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   switch (m_format.sample) {
     case SampleFormat::Pcm16:
-      ScanPcm16(bytes, frames, m_format.channels, m_peak, m_clips);
+      // at the limits: 32767 or -32768
+      Scan<Pcm16Samples>(bytes, frames, m_format.channels, 1.0 / 32768.0, -32767.5 / 32768.0, 32766.5 / 32768.0,
+                         m_peak, m_clips);
       break;
     case SampleFormat::Float32:
-      Scan<float>(bytes, frames, m_format.channels, 1.0, m_peak, m_clips);
+      ScanFloat32(bytes, frames, m_format.channels, m_peak, m_clips);
       break;
     case SampleFormat::Float64:
-      Scan<double>(bytes, frames, m_format.channels, 1.0, m_peak, m_clips);
+      Scan<Float64Samples>(bytes, frames, m_format.channels, 1.0, -1.0, 1.0, m_peak, m_clips);
       break;
   }
 }

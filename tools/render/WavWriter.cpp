@@ -47,12 +47,73 @@ bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* err
 
 WavWriter::~WavWriter() { Discard(); }
 
+void WavWriter::WriteLoop() {
+  std::unique_lock<std::mutex> lock(m_lock);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_pending != nullptr || m_stop; });
+    if (m_pending == nullptr) return;
+    const unsigned char* data = m_pending;
+    const DWORD bytes = static_cast<DWORD>(m_pendingBytes);
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteRaw(data, bytes, &error);
+    lock.lock();
+    if (!ok && !m_failed) {
+      m_failed = true;
+      m_failure = error;
+    }
+    m_pending = nullptr;
+    m_changed.notify_all();
+  }
+}
+
+bool WavWriter::Drain(std::string* error) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_changed.wait(lock, [this] { return m_pending == nullptr; });
+  if (m_failed) *error = m_failure;
+  return !m_failed;
+}
+
+bool WavWriter::Submit(std::string* error) {
+  if (!Drain(error)) return false;
+  if (!m_writer.joinable()) {
+    try {
+      m_writer = std::thread(&WavWriter::WriteLoop, this);
+    } catch (const std::exception&) {
+      // no thread to be had: write here, as without one
+      const size_t used = m_used;
+      m_used = 0;
+      return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pending = m_buffers[m_current].data();
+    m_pendingBytes = m_used;
+  }
+  m_changed.notify_all();
+  m_current = 1 - m_current;
+  m_used = 0;
+  return true;
+}
+
+void WavWriter::StopWriting() {
+  if (!m_writer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  m_writer.join();
+}
+
 bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
                        std::string* error) {
   m_finalPath = finalPath;
   m_tempPath = TempPathFor(finalPath);
   m_format = format;
-  m_buffer.resize(kBufferBytes);
+  m_buffers[0].resize(kBufferBytes);
+  m_buffers[1].resize(kBufferBytes);
   m_file = CreateNewFile(m_tempPath);
   if (m_file == INVALID_HANDLE_VALUE) {
     *error = "cannot create " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
@@ -103,11 +164,13 @@ bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
   return true;
 }
 
+// Everything handed over, then the rest of the current buffer, on this thread.
 bool WavWriter::Flush(std::string* error) {
+  if (!Drain(error)) return false;
   if (m_used == 0) return true;
   const size_t used = m_used;
   m_used = 0;
-  return WriteRaw(m_buffer.data(), static_cast<DWORD>(used), error);
+  return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
 }
 
 bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
@@ -122,13 +185,14 @@ bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
   m_dataBytes += bytes;
   const unsigned char* src = static_cast<const unsigned char*>(data);
   while (bytes > 0) {
-    size_t n = m_buffer.size() - m_used;
+    std::vector<unsigned char>& buffer = m_buffers[m_current];
+    size_t n = buffer.size() - m_used;
     if (n > bytes) n = bytes;
-    std::memcpy(m_buffer.data() + m_used, src, n);
+    std::memcpy(buffer.data() + m_used, src, n);
     m_used += n;
     src += n;
     bytes -= n;
-    if (m_used == m_buffer.size() && !Flush(error)) return false;
+    if (m_used == buffer.size() && !Submit(error)) return false;
   }
   return true;
 }
@@ -138,7 +202,9 @@ bool WavWriter::Commit(std::string* error) {
     *error = "the output file is not open";
     return false;
   }
-  if (!Flush(error) || !WriteHeader(error)) return false;
+  if (!Flush(error)) return false;
+  StopWriting();
+  if (!WriteHeader(error)) return false;
   const bool closed = CloseHandle(m_file) != 0;
   m_file = INVALID_HANDLE_VALUE;
   if (!closed) {
@@ -152,6 +218,7 @@ bool WavWriter::Commit(std::string* error) {
 }
 
 void WavWriter::Discard() {
+  StopWriting();
   if (m_file != INVALID_HANDLE_VALUE) {
     CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;

@@ -2,8 +2,11 @@
 // renamed over the destination only by Commit: a failed render leaves no partial file.
 #pragma once
 #include <windows.h>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "tools/render/AudioFormat.h"
 
@@ -26,13 +29,31 @@ private:
   bool Flush(std::string* error);
   bool WriteRaw(const void* data, DWORD bytes, std::string* error);
   bool WriteHeader(std::string* error);
+  // Full buffers go to the file on a thread of their own, one at a time, so the
+  // render's streaming thread does not wait for the file system. Submit hands over
+  // the current buffer and switches to the other; Drain waits until the file has
+  // everything handed over. Both report a failed write with its message.
+  bool Submit(std::string* error);
+  bool Drain(std::string* error);
+  void StopWriting();
+  void WriteLoop();
 
   HANDLE m_file = INVALID_HANDLE_VALUE;
   std::wstring m_finalPath, m_tempPath;
   AudioFormat m_format;
   uint64_t m_dataBytes = 0;
-  std::vector<unsigned char> m_buffer;   // batches small writes into large ones
+  std::vector<unsigned char> m_buffers[2];   // batch small writes into large ones
+  int m_current = 0;
   size_t m_used = 0;
+
+  std::thread m_writer;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  const unsigned char* m_pending = nullptr;  // handed over, not yet written
+  size_t m_pendingBytes = 0;
+  bool m_stop = false;
+  bool m_failed = false;
+  std::string m_failure;
 };
 
 // Writes a small file (a settings record) the same way: temporary file, then rename.

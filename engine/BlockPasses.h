@@ -1,0 +1,311 @@
+// The passes of the frame loop, for the two units that compile them: BlockProcess.cpp
+// for any SSE2 processor and BlockProcessAvx2.cpp for processors with AVX2, which
+// includes this header under its target so that the same source comes out in VEX
+// encoding. Everything here has internal linkage, so the two builds never mix.
+//
+// The frames of a block go through in chunks, each in three passes with the same
+// arithmetic as a frame-by-frame loop:
+//   1. sweep: sweep step and shaping -> L for every frame (the level only where the
+//      mode uses it, and for the last frame, which the meters read);
+//   2. coefficients for every frame's L, several frames per vector operation; when
+//      every L of the chunk is the same (a Manual sweep at rest, a Triggered one at
+//      the floor) one set serves the whole chunk;
+//   3. filter and output stage, frame i with the coefficients of frame i - 1, in
+//      three steps: the resonator's feed-forward terms (b0 E + b1 x1) + b2 x2 and
+//      the dry terms for every frame; the recursion, which adds a1 y1 and a2 y2 to
+//      them and runs the all-pass and smoother; the output mix, clips and peaks.
+// Nothing recursive depends on what comes later in these orders, so computing parts
+// ahead changes no result; the sums keep their order. It only leaves the recursion
+// alone in its loop, where the processor can keep its state in registers.
+#pragma once
+#include <emmintrin.h>
+
+#include "engine/BlockProcess.h"
+
+namespace {
+
+constexpr DWORD kChunk = 64;
+
+// The library's fabs goes through the x87 unit here; the builtin is one SSE mask.
+KV_ALWAYS_INLINE double Magnitude(double x) { return __builtin_fabs(x); }
+
+// The coefficients of each frame of a chunk: [0] those carried in, [i + 1] those
+// made from frame i's L, so frame i filters with [i] and [n] is carried out.
+struct CoefficientRun {
+  alignas(32) double b0[kChunk + 1];
+  alignas(32) double b1[kChunk + 1];
+  alignas(32) double b2[kChunk + 1];
+  alignas(32) double a1[kChunk + 1];
+  alignas(32) double a2[kChunk + 1];
+
+  KV_ALWAYS_INLINE void Set(DWORD i, const WahCoefficients& c) {
+    b0[i] = c.b0, b1[i] = c.b1, b2[i] = c.b2, a1[i] = c.a1, a2[i] = c.a2;
+  }
+  KV_ALWAYS_INLINE WahCoefficients At(DWORD i) const { return WahCoefficients{b0[i], b1[i], b2[i], a1[i], a2[i]}; }
+};
+
+// w of one frame: the larger magnitude of its dry values.
+template <typename Sample, bool kStereo>
+KV_ALWAYS_INLINE double FrameLevel(const Sample* frame) {
+  double w = Magnitude(static_cast<double>(frame[0]) + kDenormalGuard);
+  if (kStereo) {
+    const double w2 = Magnitude(static_cast<double>(frame[1]) + kDenormalGuard);
+    if (w2 > w) w = w2;
+  }
+  return w;
+}
+
+// The sweep step a live "Mode" value selects (anything else steps as Manual).
+KV_ALWAYS_INLINE int SweepKind(int mode) {
+  return mode == kModeAutoWah || mode == kModeTriggered ? mode : kModeManual;
+}
+
+// Pass 1 from frame i on while the live mode selects kKind, which is read at every
+// frame. Returns the frame it stopped at; clears *steady when an L differs from L[0].
+template <int kKind, typename Sample, bool kStereo>
+DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& setup, double* p, double* L,
+               bool* steady) {
+  const SweepSetup& s = setup.sweep;
+  double state = *p;
+  bool same = *steady;
+  for (; i < frames && SweepKind(*setup.mode) == kKind; ++i) {
+    const double w = kKind == kModeTriggered ? FrameLevel<Sample, kStereo>(samples + i * (kStereo ? 2 : 1)) : 0.0;
+    const double before = state;
+    L[i] = ShapeSweep(SweepStep(kKind, s, w, &state));
+    same = same && L[i] == L[0];
+    if (kKind == kModeManual && state == before) {
+      // At rest: the glide's step rounds away, so every later frame repeats this one.
+      const double rest = L[i];
+      for (++i; i < frames && SweepKind(*setup.mode) == kModeManual; ++i) L[i] = rest;
+      break;
+    }
+  }
+  *p = state;
+  *steady = same;
+  return i;
+}
+
+// Pass 1: shaped sweep positions of `frames` frames (at least one). Returns the
+// level of the last; *steady tells whether every L is the same.
+template <typename Sample, bool kStereo>
+double SweepPass(const Sample* samples, DWORD frames, const BlockSetup& setup, double* p, double* L,
+                 bool* steady) {
+  *steady = true;
+  for (DWORD i = 0; i < frames;) {
+    switch (SweepKind(*setup.mode)) {
+      case kModeAutoWah:
+        i = SweepRun<kModeAutoWah, Sample, kStereo>(samples, i, frames, setup, p, L, steady);
+        break;
+      case kModeTriggered:
+        i = SweepRun<kModeTriggered, Sample, kStereo>(samples, i, frames, setup, p, L, steady);
+        break;
+      default:
+        i = SweepRun<kModeManual, Sample, kStereo>(samples, i, frames, setup, p, L, steady);
+        break;
+    }
+  }
+  return FrameLevel<Sample, kStereo>(samples + (frames - 1) * (kStereo ? 2 : 1));
+}
+
+// Pass 2 on any SSE2 processor: two frames at a time (an odd last one in both lanes).
+struct PairCoefficients {
+  static void Pass(const CoefficientSetup& k, const double* L, DWORD frames, CoefficientRun* run) {
+    PassFrom(k, L, 0, frames, run);
+  }
+  // Frames i to frames - 1.
+  static void PassFrom(const CoefficientSetup& k, const double* L, DWORD i, DWORD frames, CoefficientRun* run) {
+    CoefficientPair c;
+    for (; i + 1 < frames; i += 2) {
+      CoefficientPairStep(k, _mm_loadu_pd(L + i), &c);
+      _mm_storeu_pd(run->b0 + i + 1, c.b0);
+      _mm_storeu_pd(run->b1 + i + 1, c.b1);
+      _mm_storeu_pd(run->b2 + i + 1, c.b2);
+      _mm_storeu_pd(run->a1 + i + 1, c.a1);
+      _mm_storeu_pd(run->a2 + i + 1, c.a2);
+    }
+    if (i < frames) {
+      CoefficientPairStep(k, _mm_set1_pd(L[i]), &c);
+      _mm_store_sd(run->b0 + i + 1, c.b0);
+      _mm_store_sd(run->b1 + i + 1, c.b1);
+      _mm_store_sd(run->b2 + i + 1, c.b2);
+      _mm_store_sd(run->a1 + i + 1, c.a1);
+      _mm_store_sd(run->a2 + i + 1, c.a2);
+    }
+  }
+};
+
+// One set for frames 1 to n of the run.
+inline void FillRun(const WahCoefficients& c, DWORD n, CoefficientRun* run) {
+  for (DWORD i = 1; i <= n; ++i) run->Set(i, c);
+}
+
+// Loads and stores of one stereo frame as a lane pair.
+KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
+  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
+}
+KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
+KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
+  _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
+}
+KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
+
+struct OutputTotals {
+  double peak1 = 0.0, peak2 = 0.0;
+  bool clip1 = false, clip2 = false;
+};
+
+// The channel step of WahFilter.h split as the head comment says; ChannelStep is the
+// reference for every operation here. yp is always the previous y, that is y1.
+template <typename Sample>
+void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run, const DerivedValues& d,
+                    WahChannel* channel, OutputTotals* totals) {
+  double ff[kChunk], dry[kChunk], wet[kChunk];
+  double x1 = channel->x1, x2 = channel->x2;
+  for (DWORD i = 0; i < frames; ++i) {
+    const double E = static_cast<double>(samples[i]) + kDenormalGuard;
+    ff[i] = run.b0[i] * E + run.b1[i] * x1 + run.b2[i] * x2;
+    dry[i] = d.dryGain * E;
+    x2 = x1;
+    x1 = E;
+  }
+  const double c = d.allpass;
+  double y1 = channel->y1, y2 = channel->y2, ap = channel->ap, s = channel->s;
+  for (DWORD i = 0; i < frames; ++i) {
+    const double y = ff[i] + run.a1[i] * y1 + run.a2[i] * y2;
+    ap = ((y - ap) * c + y1) + kDenormalGuard;
+    y2 = y1;
+    y1 = y;
+    const double h = (y - ap) * 0.5;
+    s = (h - s) * 0.7 + s;
+    wet[i] = s;
+  }
+  double peak = totals->peak1;
+  bool clipped = totals->clip1;
+  for (DWORD i = 0; i < frames; ++i) {
+    const double out = dry[i] + d.wetGain * wet[i];
+    if (out > 1.0 || out < -1.0) clipped = true;
+    samples[i] = static_cast<Sample>(out);
+    const double magnitude = Magnitude(out);
+    if (magnitude > peak) peak = magnitude;
+  }
+  *channel = WahChannel{x1, x2, y1, y2, ap, y1, s};
+  totals->peak1 = peak;
+  totals->clip1 = clipped;
+}
+
+// The same with both channels in the two lanes of each operation.
+template <typename Sample>
+void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run, const DerivedValues& d,
+                      WahChannel* channel1, WahChannel* channel2, OutputTotals* totals) {
+  alignas(16) double ff[2 * kChunk], dry[2 * kChunk], wet[2 * kChunk];
+  const __m128d guard = _mm_set1_pd(kDenormalGuard);
+  {
+    const __m128d dryGain = _mm_set1_pd(d.dryGain);
+    __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1), x2 = _mm_set_pd(channel2->x2, channel1->x2);
+    for (DWORD i = 0; i < frames; ++i) {
+      const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
+      __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E), _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
+      y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), x2));
+      _mm_store_pd(ff + 2 * i, y);
+      _mm_store_pd(dry + 2 * i, _mm_mul_pd(dryGain, E));
+      x2 = x1;
+      x1 = E;
+    }
+    alignas(16) double lanes[4];
+    _mm_store_pd(lanes, x1);
+    _mm_store_pd(lanes + 2, x2);
+    channel1->x1 = lanes[0], channel2->x1 = lanes[1], channel1->x2 = lanes[2], channel2->x2 = lanes[3];
+  }
+  {
+    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5), smoothing = _mm_set1_pd(0.7);
+    __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
+    __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
+    for (DWORD i = 0; i < frames; ++i) {
+      __m128d y = _mm_add_pd(_mm_load_pd(ff + 2 * i), _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
+      y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a2 + i), y2));
+      ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, ap), c), y1), guard);
+      y2 = y1;
+      y1 = y;
+      const __m128d h = _mm_mul_pd(_mm_sub_pd(y, ap), half);
+      s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, s), smoothing), s);
+      _mm_store_pd(wet + 2 * i, s);
+    }
+    alignas(16) double lanes[8];
+    _mm_store_pd(lanes, y1);
+    _mm_store_pd(lanes + 2, y2);
+    _mm_store_pd(lanes + 4, ap);
+    _mm_store_pd(lanes + 6, s);
+    channel1->y1 = channel1->yp = lanes[0], channel2->y1 = channel2->yp = lanes[1];
+    channel1->y2 = lanes[2], channel2->y2 = lanes[3];
+    channel1->ap = lanes[4], channel2->ap = lanes[5];
+    channel1->s = lanes[6], channel2->s = lanes[7];
+  }
+  const __m128d wetGain = _mm_set1_pd(d.wetGain);
+  const __m128d plusOne = _mm_set1_pd(1.0), minusOne = _mm_set1_pd(-1.0);
+  const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
+  __m128d clipped = _mm_setzero_pd();
+  for (DWORD i = 0; i < frames; ++i) {
+    const __m128d out = _mm_add_pd(_mm_load_pd(dry + 2 * i), _mm_mul_pd(wetGain, _mm_load_pd(wet + 2 * i)));
+    clipped = _mm_or_pd(clipped, _mm_or_pd(_mm_cmpgt_pd(out, plusOne), _mm_cmplt_pd(out, minusOne)));
+    StoreFrame(samples + 2 * i, out);
+    // max keeps the running peak when the new magnitude is not a number
+    peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
+  }
+  alignas(16) double lanes[2];
+  _mm_store_pd(lanes, peak);
+  totals->peak1 = lanes[0];
+  totals->peak2 = lanes[1];
+  const int clipBits = _mm_movemask_pd(clipped);
+  totals->clip1 = totals->clip1 || (clipBits & 1) != 0;
+  totals->clip2 = totals->clip2 || (clipBits & 2) != 0;
+}
+
+template <typename Sample, bool kStereo, typename Coefficients>
+void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state, BlockMeters* meters) {
+  const DerivedValues d = *setup.derived;
+  CoefficientSetup k;
+  MakeCoefficientSetup(d, setup.rate, &k);
+  alignas(32) double L[kChunk];
+  CoefficientRun run;
+  OutputTotals totals;
+  double w = 0.0;
+  for (DWORD done = 0; done < frames;) {
+    const DWORD n = frames - done < kChunk ? frames - done : kChunk;
+    Sample* chunk = samples + done * (kStereo ? 2 : 1);
+    bool steady;
+    w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
+    run.Set(0, state->coefficients);
+    if (steady) {
+      CoefficientPair c;
+      CoefficientPairStep(k, _mm_set1_pd(L[0]), &c);
+      FillRun(WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2), _mm_cvtsd_f64(c.a1),
+                              _mm_cvtsd_f64(c.a2)},
+              n, &run);
+    } else {
+      Coefficients::Pass(k, L, n, &run);
+    }
+    if (kStereo)
+      FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals);
+    else
+      FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
+    state->coefficients = run.At(n);
+    meters->display = L[n - 1];
+    done += n;
+  }
+  meters->peak1 = totals.peak1;
+  meters->peak2 = totals.peak2;
+  meters->level = w;
+  meters->clip1 = totals.clip1;
+  meters->clip2 = totals.clip2;
+}
+
+template <typename Sample, typename Coefficients>
+void Run(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state, BlockMeters* meters) {
+  if (setup.stereo)
+    RunFrames<Sample, true, Coefficients>(samples, frames, setup, state, meters);
+  else
+    RunFrames<Sample, false, Coefficients>(samples, frames, setup, state, meters);
+}
+
+}  // namespace
