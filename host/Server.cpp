@@ -77,8 +77,8 @@ void DeleteFilterKeys() {
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) KitDllProcessAttach(module);
+  if (reason == DLL_PROCESS_DETACH) KitDllProcessDetach(module, reserved);
   return TRUE;
 }
 

@@ -7,6 +7,11 @@
 // directly (tests, tools) may call KitSetModule with their own module handle instead.
 void KitDllProcessAttach(HINSTANCE module);
 void KitSetModule(HINSTANCE module);
+// Call from DllMain(DLL_PROCESS_DETACH). When the DLL is freed while the process
+// goes on (reserved null), gives back what the statically linked C++ runtime
+// took at load and would otherwise keep: the exception emergency pool and the
+// thread record the thread library made for the thread that loaded us.
+void KitDllProcessDetach(HINSTANCE module, LPVOID reserved);
 HINSTANCE KitModule();          // null until recorded; then the module's handle
 DWORD KitOsMajorVersion();
 DWORD KitOsMinorVersion();
