@@ -8,9 +8,9 @@
 void KitDllProcessAttach(HINSTANCE module);
 void KitSetModule(HINSTANCE module);
 // Call from DllMain(DLL_PROCESS_DETACH). When the DLL is freed while the process
-// goes on (reserved null), gives back what the statically linked C++ runtime
-// took at load and would otherwise keep: the exception emergency pool and the
-// thread record the thread library made for the thread that loaded us.
+// goes on (reserved null), gives back the statically linked C++ runtime's
+// emergency pool for exceptions (about 19 KB, taken at load and otherwise kept).
+// No exception may be thrown in the DLL afterwards.
 void KitDllProcessDetach(HINSTANCE module, LPVOID reserved);
 HINSTANCE KitModule();          // null until recorded; then the module's handle
 DWORD KitOsMajorVersion();

@@ -109,11 +109,9 @@ TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
          static_cast<unsigned long>(GetTickCount() - start), handlesAfter - handles,
          static_cast<long>(heapAfter) - static_cast<long>(heap));
   EXPECT_EQ(handles, handlesAfter);
-  // Still kept per cycle, and not yet given back: about 230 bytes of the thread
-  // library's own records (two mutex blocks and the loading thread's record,
-  // which it parks in a list of its own instead of freeing). Before, a cycle
-  // kept 19 KB; this bound fails on anything near that.
-  EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heap), 320L * kCycles);
+  // A cycle that kept anything would keep it a hundred times (before, 19 KB and
+  // two handles each); the slack is for the system's own bookkeeping.
+  EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heap), 4096L);
 }
 
 }  // namespace

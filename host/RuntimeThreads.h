@@ -1,0 +1,8 @@
+// The thread functions the statically linked C++ runtime calls inside this DLL
+// (see RuntimeThreads.cpp for why they are ours).
+#pragma once
+
+// Call from DllMain(DLL_PROCESS_DETACH) when the DLL is freed while the process
+// goes on: frees the runtime's thread-local keys (running their clean-up for the
+// calling thread). No exception may be thrown in the DLL afterwards.
+void ReleaseRuntimeThreads();
