@@ -9,9 +9,9 @@
 // servers lost two handles, a few hundred bytes and one TLS index per cycle,
 // and aborted when the TLS indices ran out after about a thousand cycles.
 //
-// Defined here, the linker takes these and no part of that library; they keep
-// all their state in the caller's word and hold no handle or heap block, so
-// nothing but the keys' TLS indices remains to be given back.
+// Defined here, the linker takes these and no part of that library. Mutexes and
+// once flags keep all their state in the caller's word and hold no handle or
+// heap block; the keys are fiber-local slots, freed at unload.
 #include "host/RuntimeThreads.h"
 
 #include <windows.h>
@@ -71,13 +71,23 @@ Depth* DepthOf(intptr_t* mutex) {
   return nullptr;
 }
 
+// Thread-local keys are fiber-local slots: the system calls the slot's
+// clean-up when a thread ends and, for every thread still holding a value, when
+// the slot is freed, as the library did at thread ends.
 struct Key {
   DWORD index;
   void (*destructor)(void*);
 };
-const int kMaxKeys = 8;  // the runtime makes one
+const int kMaxKeys = 4;  // the runtime makes one
 Key g_keys[kMaxKeys];
 LONG g_keyCount = 0;
+
+template <int N>
+void NTAPI KeyCleanUp(void* value) {
+  if (value && g_keys[N].destructor) g_keys[N].destructor(value);
+}
+const PFLS_CALLBACK_FUNCTION kKeyCleanUps[kMaxKeys] = {KeyCleanUp<0>, KeyCleanUp<1>,
+                                                       KeyCleanUp<2>, KeyCleanUp<3>};
 
 }  // namespace
 
@@ -156,44 +166,32 @@ int pthread_key_create(unsigned* key, void (*destructor)(void*)) {
     InterlockedDecrement(&g_keyCount);
     return EAGAIN;
   }
-  DWORD index = TlsAlloc();
-  if (index == TLS_OUT_OF_INDEXES) {
-    g_keys[slot].index = TLS_OUT_OF_INDEXES;
-    return EAGAIN;
-  }
-  g_keys[slot].index = index;
   g_keys[slot].destructor = destructor;
+  DWORD index = FlsAlloc(kKeyCleanUps[slot]);
+  g_keys[slot].index = index;
+  if (index == FLS_OUT_OF_INDEXES) return EAGAIN;
   *key = index;
   return 0;
 }
 
 void* pthread_getspecific(unsigned key) {
   DWORD error = GetLastError();  // callers may sit between a call and its GetLastError
-  void* value = TlsGetValue(key);
+  void* value = FlsGetValue(key);
   SetLastError(error);
   return value;
 }
 
 int pthread_setspecific(unsigned key, const void* value) {
-  return TlsSetValue(key, const_cast<void*>(value)) ? 0 : ENOMEM;
+  return FlsSetValue(key, const_cast<void*>(value)) ? 0 : ENOMEM;
 }
 
 }  // extern "C"
 
-// Values other threads stored (only threads that threw an exception in the DLL
-// store any) are not reachable from here; their threads' ends would have freed them.
 void ReleaseRuntimeThreads() {
   LONG count = g_keyCount < kMaxKeys ? g_keyCount : kMaxKeys;
   for (LONG i = 0; i < count; ++i) {
-    Key& key = g_keys[i];
-    if (key.index == TLS_OUT_OF_INDEXES) continue;
-    void* value = TlsGetValue(key.index);
-    if (value && key.destructor) {
-      TlsSetValue(key.index, nullptr);
-      key.destructor(value);
-    }
-    TlsFree(key.index);
-    key.index = TLS_OUT_OF_INDEXES;
+    if (g_keys[i].index != FLS_OUT_OF_INDEXES) FlsFree(g_keys[i].index);  // runs the clean-ups
+    g_keys[i].index = FLS_OUT_OF_INDEXES;
   }
   g_keyCount = 0;
 }

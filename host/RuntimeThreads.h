@@ -3,6 +3,7 @@
 #pragma once
 
 // Call from DllMain(DLL_PROCESS_DETACH) when the DLL is freed while the process
-// goes on: frees the runtime's thread-local keys (running their clean-up for the
-// calling thread). No exception may be thrown in the DLL afterwards.
+// goes on: frees the runtime's thread-local keys, which runs their clean-up for
+// every thread still holding a value. No exception may be thrown in the DLL
+// afterwards.
 void ReleaseRuntimeThreads();
