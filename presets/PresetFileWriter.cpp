@@ -6,6 +6,10 @@
 namespace {
 
 const char kTempSuffix[] = ".tmp";
+const char kPartSuffix[] = ".tmp.part";
+// Sections per part file: each profile call parses and rewrites its whole file,
+// so a part this small keeps a call cheap however long the list.
+const int kPartSections = 50;
 const char kNotFound[] = "KEY_NOT_FOUND";
 const DWORD kLargestOldFile = 64u << 20;  // far above any preset file; keeps the copy bounded
 
@@ -90,14 +94,19 @@ DWORD LastErrorOr(DWORD fallback) {
 }  // namespace
 
 PresetFileWriter::PresetFileWriter(const char* path) {
-  if (!path || strlen(path) + sizeof kTempSuffix > sizeof tempPath_) return;
+  if (!path || strlen(path) + sizeof kPartSuffix > sizeof partPath_) return;
   snprintf(path_, sizeof path_, "%s", path);
   snprintf(tempPath_, sizeof tempPath_, "%s%s", path, kTempSuffix);
+  snprintf(partPath_, sizeof partPath_, "%s%s", path, kPartSuffix);
 }
 
 PresetFileWriter::~PresetFileWriter() {
+  if (partSections_) {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, partPath_);
+    DeleteFileA(partPath_);
+  }
   if (started_ && !committed_) {
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);  // let go of its cache
+    if (!tempReleased_) WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
     DeleteFileA(tempPath_);
   }
   HeapFree(GetProcessHeap(), 0, oldSections_);
@@ -111,15 +120,19 @@ bool PresetFileWriter::Fail(DWORD error) {
 bool PresetFileWriter::Begin(bool removeNumbered) {
   if (!path_[0]) return Fail(ERROR_FILENAME_EXCED_RANGE);
   started_ = true;
-  // A temporary file left by a save that was cut short.
-  if (!DeleteFileA(tempPath_) && GetLastError() != ERROR_FILE_NOT_FOUND)
-    return Fail(LastErrorOr(ERROR_ACCESS_DENIED));
+  // Temporary files left by a save that was cut short.
+  const char* const stale[] = {partPath_, tempPath_};
+  for (const char* file : stale)
+    if (!DeleteFileA(file) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      return Fail(LastErrorOr(ERROR_ACCESS_DENIED));
 
   HANDLE old = CreateFileA(path_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (old == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? true : Fail(error);  // no file yet: start empty
+    if (error != ERROR_FILE_NOT_FOUND) return Fail(error);
+    fresh_ = true;  // no file yet: start empty
+    return true;
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(old, &info)) {
@@ -141,7 +154,8 @@ bool PresetFileWriter::Begin(bool removeNumbered) {
   CloseHandle(old);
   bool ok = read;
   if (!read) Fail(readError);
-  else if (!(removeNumbered && IsFullSaveLayout(bytes, size))) ok = CopyOldFile(bytes, size);
+  else if (removeNumbered && IsFullSaveLayout(bytes, size)) fresh_ = true;
+  else ok = CopyOldFile(bytes, size);
   HeapFree(GetProcessHeap(), 0, bytes);
   if (!ok || !oldSections_) return ok;
   return !removeNumbered || RemoveNumberedSections();
@@ -199,16 +213,18 @@ bool PresetFileWriter::RemoveNumberedSections() {
   return true;
 }
 
-bool PresetFileWriter::WriteKey(const char* section, const char* key, const char* value) {
-  if (WritePrivateProfileStringA(section, key, value, tempPath_)) return true;
+bool PresetFileWriter::WriteKey(const char* file, const char* section, const char* key,
+                                const char* value) {
+  if (WritePrivateProfileStringA(section, key, value, file)) return true;
   return Fail(LastErrorOr(ERROR_WRITE_FAULT));
 }
 
-bool PresetFileWriter::WriteWholeSection(const char* section, const char* const* keys,
-                                         const char* const* values, int count) {
+bool PresetFileWriter::WriteWholeSection(const char* file, const char* section,
+                                         const char* const* keys, const char* const* values,
+                                         int count) {
   if (SectionExists(section) || !WritesAsOneSection(values, count)) {
     for (int i = 0; i < count; ++i)
-      if (!WriteKey(section, keys[i], values[i])) return false;
+      if (!WriteKey(file, section, keys[i], values[i])) return false;
     return true;
   }
   size_t size = 1;
@@ -224,7 +240,7 @@ bool PresetFileWriter::WriteWholeSection(const char* section, const char* const*
     at += keyLength + 1 + valueLength + 1;
   }
   *at = '\0';
-  BOOL written = WritePrivateProfileSectionA(section, text, tempPath_);
+  BOOL written = WritePrivateProfileSectionA(section, text, file);
   DWORD error = written ? ERROR_SUCCESS : LastErrorOr(ERROR_WRITE_FAULT);
   HeapFree(GetProcessHeap(), 0, text);
   return written ? true : Fail(error);
@@ -234,7 +250,7 @@ bool PresetFileWriter::WritePluginSection(const char* pluginName, const char* id
                                           bool full) {
   static const char* const kKeys[] = {"PluginName", "CLSID", "DefaultPreset"};
   const char* values[] = {pluginName ? pluginName : "", identifier ? identifier : "", "1"};
-  return WriteWholeSection("Plug-in", kKeys, values, full ? 3 : 2);
+  return WriteWholeSection(tempPath_, "Plug-in", kKeys, values, full ? 3 : 2);
 }
 
 bool PresetFileWriter::WriteRecord(int n, const PresetRecord& record) {
@@ -244,13 +260,53 @@ bool PresetFileWriter::WriteRecord(int n, const PresetRecord& record) {
   snprintf(version, sizeof version, "%d", record.version);
   // Never a null value: that would delete the key and end the list on reading.
   const char* values[] = {version, record.name, record.bank, record.Data()};
-  return WriteWholeSection(section, kKeys, values, 4);
+  if (!fresh_) return WriteWholeSection(tempPath_, section, kKeys, values, 4);
+  ++partSections_;
+  if (!WriteWholeSection(partPath_, section, kKeys, values, 4)) return false;
+  return partSections_ < kPartSections || AppendPart();
+}
+
+// Into a file that started empty, new sections go one after the other in the
+// profile functions' layout, so a file of them written alone is the same bytes
+// as that part of the whole: each part is written apart and added to the end.
+bool PresetFileWriter::AppendPart() {
+  if (!partSections_) return true;
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, partPath_);
+  if (!tempReleased_) {
+    // From here on the temporary file grows only by the parts.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
+    tempReleased_ = true;
+  }
+  HANDLE part = CreateFileA(partPath_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (part == INVALID_HANDLE_VALUE) return Fail(GetLastError());
+  DWORD size = GetFileSize(part, nullptr), got = 0;
+  char* bytes = size == INVALID_FILE_SIZE ? nullptr
+                                          : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
+  bool read = bytes && ReadFile(part, bytes, size, &got, nullptr) && got == size;
+  DWORD error = read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
+  CloseHandle(part);
+  if (read) {
+    HANDLE temp = CreateFileA(tempPath_, FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    read = temp != INVALID_HANDLE_VALUE && WriteFile(temp, bytes, size, &written, nullptr) &&
+           written == size;
+    if (!read) error = LastErrorOr(ERROR_WRITE_FAULT);
+    if (temp != INVALID_HANDLE_VALUE) CloseHandle(temp);
+  }
+  HeapFree(GetProcessHeap(), 0, bytes);
+  if (!read) return Fail(error);
+  if (!DeleteFileA(partPath_)) return Fail(LastErrorOr(ERROR_ACCESS_DENIED));
+  partSections_ = 0;
+  return true;
 }
 
 bool PresetFileWriter::Commit() {
-  if (!started_ || error_ != ERROR_SUCCESS) return Fail(ERROR_WRITE_FAULT);
+  if (!started_ || error_ != ERROR_SUCCESS || !AppendPart()) return Fail(ERROR_WRITE_FAULT);
   // Writes out and forgets the profile functions' copy of the temporary file.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
+  if (!tempReleased_) WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
+  tempReleased_ = true;
   HANDLE temp = CreateFileA(tempPath_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (temp == INVALID_HANDLE_VALUE) return Fail(GetLastError());

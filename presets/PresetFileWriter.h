@@ -5,9 +5,12 @@
 // without a successful Commit removes its temporary file.
 //
 // The bytes are those the profile functions give when the same keys are written
-// into the file itself, key by key; only the number of calls differs. Under Wine
-// each profile write parses and rewrites the whole file, so a section is written
-// with one call where that gives the same bytes.
+// into the file itself, key by key; only the number and target of the calls
+// differ. Under Wine each profile call on a file written less than two seconds
+// before parses it again, and each write rewrites it whole: so a section is
+// written with one call where that gives the same bytes, and into a file that
+// starts empty the sections go in parts of fifty to a second temporary file
+// ("<file>.tmp.part"), each part then added to the end of the first.
 #pragma once
 #include <windows.h>
 
@@ -39,13 +42,18 @@ class PresetFileWriter {
   bool CopyOldFile(const char* bytes, DWORD size);
   bool RemoveNumberedSections();
   bool SectionExists(const char* section) const;
-  bool WriteKey(const char* section, const char* key, const char* value);
-  bool WriteWholeSection(const char* section, const char* const* keys, const char* const* values,
-                         int count);
+  bool WriteKey(const char* file, const char* section, const char* key, const char* value);
+  bool WriteWholeSection(const char* file, const char* section, const char* const* keys,
+                         const char* const* values, int count);
+  bool AppendPart();
 
   char path_[MAX_PATH] = {};
   char tempPath_[MAX_PATH] = {};
+  char partPath_[MAX_PATH] = {};
   bool started_ = false;
+  bool fresh_ = false;          // the temporary file started empty
+  bool tempReleased_ = false;   // the profile functions hold no copy of it
+  int partSections_ = 0;        // sections in the part file not yet added
   bool committed_ = false;
   // Sections already in the temporary file (a double-NUL-terminated list), or
   // none when it started empty or in the layout a full save writes.

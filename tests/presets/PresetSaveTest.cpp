@@ -37,7 +37,7 @@ TEST(PresetSaveTest, WritesTheBytesOfTheKeyByKeySave) {
       EXPECT_EQ(expected.size(), written.size()) << saveCase.name;
       EXPECT_TRUE(expected == written) << saveCase.name << ":\n" << written.substr(0, 2000);
       EXPECT_TRUE(recorder.messages.empty()) << saveCase.name;
-      EXPECT_FALSE(FileExists(path + ".tmp")) << saveCase.name;
+      EXPECT_FALSE(FileExists(path + ".tmp") || FileExists(path + ".tmp.part")) << saveCase.name;
     }
   }
 }
@@ -155,7 +155,7 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   AddPreset(store, "last", "", "1");
   EXPECT_TRUE(store.SavePresetFile(kOwnIdentifier, path.c_str()));
   EXPECT_EQ(1, LoadedCount(path));
-  EXPECT_FALSE(FileExists(path + ".tmp"));
+  EXPECT_FALSE(FileExists(path + ".tmp") || FileExists(path + ".tmp.part"));
   printf("killed %d saves: %d left the old file, %d the new one\n", kKills, keptOld,
          kKills - keptOld);
 }
@@ -230,7 +230,7 @@ TEST(PresetSaveTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysSo) {
     c.undo(folder.Path(), path);
     EXPECT_FALSE(saved) << c.what;
     EXPECT_EQ(old, ReadBytes(path)) << c.what;
-    EXPECT_FALSE(FileExists(path + ".tmp")) << c.what;
+    EXPECT_FALSE(FileExists(path + ".tmp") || FileExists(path + ".tmp.part")) << c.what;
     ASSERT_EQ(1u, recorder.messages.size()) << c.what;
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find(path)) << c.what;
     EXPECT_EQ(std::string("kv:Wahwah Preset Manager"), recorder.messages[0].caption) << c.what;
