@@ -139,7 +139,8 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   int keptOld = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     WriteBytes(path, oldBytes);
-    const DWORD after = static_cast<DWORD>(rand()) % (saveMs + 1);
+    // Now and then after the end, so that both outcomes are seen.
+    const DWORD after = static_cast<DWORD>(rand()) % (saveMs + saveMs / 4 + 1);
     SaveChild child(path, kNew);
     ASSERT_TRUE(child.Running());
     child.KillAfter(after);
