@@ -9,9 +9,11 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
+#include "tests/kit/TestFilters.h"
 
 namespace {
 
@@ -46,8 +48,52 @@ SIZE_T HeapBytesInUse() {
   return total;
 }
 
-// Load, make a filter, find its pins, stream its settings out and back in,
-// destroy it, unload. An empty string when all went well.
+// Our test source -> the filter -> our test sink: a few blocks of 16-bit stereo
+// pushed through and stopped. An empty string when all of them came out.
+std::string StreamThrough(IBaseFilter* effect) {
+  const int kBlocks = 4, kFrames = 1024;
+  CTestSource* source = Hold(new CTestSource());
+  CTestSink* sink = Hold(new CTestSink());
+  IPin* input = PinNamed(effect, L"Input");
+  IPin* output = PinNamed(effect, L"Output");
+  std::string failure;
+  HRESULT hr = input && output ? S_OK : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) {
+    MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
+    hr = source->Pin()->Connect(input, nullptr);
+  }
+  if (SUCCEEDED(hr)) hr = output->Connect(sink->Pin(), nullptr);
+  if (SUCCEEDED(hr)) hr = sink->Pause();
+  if (SUCCEEDED(hr)) hr = effect->Pause();
+  if (SUCCEEDED(hr)) hr = source->Pause();
+  std::vector<INT16> pcm(kFrames * 2, 1000);
+  for (int i = 0; SUCCEEDED(hr) && i < kBlocks; ++i) {
+    REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * 10000000 / 44100;
+    hr = source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
+  }
+  if (FAILED(hr)) failure = "streaming: " + HrText(hr);
+  else if (sink->Pin()->data.size() != size_t(kBlocks) * kFrames * 4)
+    failure = "streaming: " + std::to_string(sink->Pin()->data.size()) + " bytes came out";
+  source->Stop();
+  effect->Stop();
+  sink->Stop();
+  source->Pin()->Disconnect();
+  sink->Pin()->Disconnect();
+  if (input) {
+    input->Disconnect();
+    input->Release();
+  }
+  if (output) {
+    output->Disconnect();
+    output->Release();
+  }
+  source->NonDelegatingRelease();
+  sink->NonDelegatingRelease();
+  return failure;
+}
+
+// Load, make a filter, stream audio through it and its settings out and back
+// in, destroy it, unload. An empty string when all went well.
 std::string OneCycle() {
   HMODULE module = LoadLibraryA(ServerPath().c_str());
   if (!module) return "LoadLibrary failed: " + std::to_string(GetLastError());
@@ -65,12 +111,7 @@ std::string OneCycle() {
   if (factory) factory->Release();
   if (FAILED(hr)) failure = "creating the filter: " + HrText(hr);
   if (filter) {
-    IEnumPins* pins = nullptr;
-    if (SUCCEEDED(filter->EnumPins(&pins))) {
-      IPin* pin = nullptr;
-      while (pins->Next(1, &pin, nullptr) == S_OK) pin->Release();
-      pins->Release();
-    }
+    failure = StreamThrough(filter);
     IPersistStream* persist = nullptr;
     IStream* stream = nullptr;
     if (SUCCEEDED(filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
@@ -79,7 +120,7 @@ std::string OneCycle() {
       LARGE_INTEGER start = {};
       if (SUCCEEDED(hr)) hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
       if (SUCCEEDED(hr)) hr = persist->Load(stream);
-      if (FAILED(hr)) failure = "streaming the settings: " + HrText(hr);
+      if (FAILED(hr) && failure.empty()) failure = "streaming the settings: " + HrText(hr);
     }
     if (stream) stream->Release();
     if (persist) persist->Release();
@@ -92,6 +133,7 @@ std::string OneCycle() {
 }
 
 TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   const int kWarmUp = 3, kCycles = 100;
   const DWORD kBudgetMs = 60000;
   // The system's own one-time state (COM, the loader) settles in the first cycles.
@@ -112,6 +154,7 @@ TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
   // A cycle that kept anything would keep it a hundred times (before, 19 KB and
   // two handles each); the slack is for the system's own bookkeeping.
   EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heap), 4096L);
+  CoUninitialize();
 }
 
 }  // namespace
