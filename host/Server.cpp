@@ -8,6 +8,7 @@
 #include "kit/Module.h"
 #include "kit/Registration.h"
 #include "host/FilterSetup.h"
+#include "host/RuntimeThreads.h"
 
 namespace {
 
@@ -77,8 +78,11 @@ void DeleteFilterKeys() {
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-  (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) KitDllProcessAttach(module);
+  if (reason == DLL_PROCESS_DETACH) {
+    KitDllProcessDetach(module, reserved);
+    if (!reserved) ReleaseRuntimeThreads();  // freed while the process goes on
+  }
   return TRUE;
 }
 

@@ -1,5 +1,11 @@
 #include "kit/Module.h"
 
+// libstdc++: frees its emergency pool for exceptions (about 19 KB, taken by a
+// constructor at load, never freed otherwise).
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
 namespace {
 HINSTANCE g_module = nullptr;
 DWORD g_osMajor = 0;
@@ -20,6 +26,11 @@ void KitDllProcessAttach(HINSTANCE module) {
     g_osMajor = info.dwMajorVersion;
     g_osMinor = info.dwMinorVersion;
   }
+}
+
+void KitDllProcessDetach(HINSTANCE, LPVOID reserved) {
+  if (reserved) return;  // the process is ending: the system takes everything back
+  __gnu_cxx::__freeres();
 }
 
 HINSTANCE KitModule() { return g_module; }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "presets/PresetFileWriter.h"
 #include "presets/PresetLocation.h"
 
 namespace {
@@ -179,55 +180,57 @@ void PresetStore::WritePresetSection(int n, const PresetRecord& record, const ch
   WritePrivateProfileStringA(section, "Data", record.Data(), path);
 }
 
-void PresetStore::WritePluginSection(const char* ownIdentifier, const char* path, bool full) {
-  WritePrivateProfileStringA(kPluginSection, "PluginName", pluginName_, path);
-  WritePrivateProfileStringA(kPluginSection, "CLSID", ownIdentifier ? ownIdentifier : "", path);
-  if (full) WritePrivateProfileStringA(kPluginSection, "DefaultPreset", "1", path);
-}
-
-// Removes Preset1, Preset2, ... up to the first gap in the numbering.
-void PresetStore::ClearNumberedSections(const char* path) {
-  for (int n = 1; n > 0; ++n) {
-    char section[kSectionSize], version[100];
-    SectionName(section, n);
-    ReadProfile(section, "Version", kNotFound, version, sizeof version, path);
-    if (strcmp(version, kNotFound) == 0) break;
-    WritePrivateProfileStringA(section, nullptr, nullptr, path);
+// Full saves and whole-list exports replace the file; bank and preset exports
+// keep the sections of the file beyond those they write. Either way the new
+// content goes to a temporary file first, so a failure or a kill part-way
+// leaves the old file whole.
+BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, PresetScope scope,
+                                  const PresetRecord* selected) {
+  if (!HasPath(path)) {
+    ReportSaveFailure(path, ERROR_PATH_NOT_FOUND);
+    return FALSE;
   }
+  const bool full = scope == kPresetScopeAll;
+  PresetFileWriter writer(path);
+  bool ok = writer.Begin(full) && writer.WritePluginSection(pluginName_, ownIdentifier, full);
+  int n = 0;
+  for (int i = 0; ok && i < working_->Count(); ++i) {
+    const PresetRecord* record = working_->At(i);
+    if (full || (scope == kPresetScopeBank && _stricmp(record->bank, selected->bank) == 0))
+      ok = writer.WriteRecord(++n, *record);
+  }
+  if (ok && scope == kPresetScopePreset) ok = writer.WriteRecord(1, *selected);
+  if (ok && writer.Commit()) return TRUE;
+  ReportSaveFailure(path, writer.Error());
+  return FALSE;
 }
 
-void PresetStore::SavePresetFile(const char* ownIdentifier, const char* path) {
-  if (!HasPath(path)) return;
-  ClearNumberedSections(path);
-  WritePluginSection(ownIdentifier, path, true);
-  for (int i = 0; i < working_->Count(); ++i) WritePresetSection(i + 1, *working_->At(i), path);
+void PresetStore::ReportSaveFailure(const char* path, DWORD error) {
+  char reason[256] = "";
+  if (error == ERROR_PATH_NOT_FOUND && !HasPath(path)) {
+    snprintf(reason, sizeof reason, "The folder of the plug-in is not known.");
+  } else if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, reason, sizeof reason, nullptr)) {
+    snprintf(reason, sizeof reason, "Windows error %lu.", static_cast<unsigned long>(error));
+  }
+  reason[sizeof reason - 1] = '\0';
+  for (size_t end = strlen(reason); end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
+    reason[--end] = '\0';
+  char text[kMessageSize];
+  snprintf(text, sizeof text,
+           "The presets could not be saved to the file\n\"%s\"\n%s\nThe file was left as it was.",
+           HasPath(path) ? path : "", reason);
+  ShowMessage(managerWindow_ ? managerWindow_ : ownerWindow_, text, MB_ICONERROR);
 }
 
-void PresetStore::ExportPresets(const char* ownIdentifier, const char* path, PresetScope scope,
+BOOL PresetStore::SavePresetFile(const char* ownIdentifier, const char* path) {
+  return WritePresetFile(ownIdentifier, path, kPresetScopeAll, nullptr);
+}
+
+BOOL PresetStore::ExportPresets(const char* ownIdentifier, const char* path, PresetScope scope,
                                 const PresetRecord* selected) {
-  if (!HasPath(path)) return;
-  switch (scope) {
-    case kPresetScopeAll:
-      SavePresetFile(ownIdentifier, path);
-      return;
-    case kPresetScopeBank: {
-      if (!selected) return;
-      WritePluginSection(ownIdentifier, path, false);
-      int n = 0;
-      for (int i = 0; i < working_->Count(); ++i) {
-        const PresetRecord* record = working_->At(i);
-        if (_stricmp(record->bank, selected->bank) == 0) WritePresetSection(++n, *record, path);
-      }
-      return;
-    }
-    case kPresetScopePreset:
-      if (!selected) return;
-      WritePluginSection(ownIdentifier, path, false);
-      WritePresetSection(1, *selected, path);
-      return;
-    case kPresetScopeNothing:
-      return;
-  }
+  if (scope == kPresetScopeNothing || (scope != kPresetScopeAll && !selected)) return FALSE;
+  return WritePresetFile(ownIdentifier, path, scope, selected);
 }
 
 // ---- Order and lookup ------------------------------------------------------

@@ -69,8 +69,10 @@ class PresetStore {
   // The reading half of LoadPresetFile on a known path (which becomes the file path).
   void LoadPresetFileFrom(const char* ownIdentifier, const char* path);
   // Rewrites path: removes Preset1.. up to the first gap, writes Plug-in and every
-  // record of the working list in order.
-  void SavePresetFile(const char* ownIdentifier, const char* path);
+  // record of the working list in order. The file is replaced only once all of
+  // it was written; on any failure it stays as it was, the user is told (a
+  // message naming the file) and the result is FALSE.
+  BOOL SavePresetFile(const char* ownIdentifier, const char* path);
   // Appends the sections Preset1, Preset2, ... up to the first incomplete one.
   // With askOnDuplicates, a record equal to one already held is added only when
   // the user answers Yes. Returns TRUE.
@@ -80,7 +82,9 @@ class PresetStore {
   // records; TRUE when presets were read.
   BOOL ImportPresetFile(const char* path);
   // selected: for a bank, the bank's first preset; for a preset, the preset.
-  void ExportPresets(const char* ownIdentifier, const char* path, PresetScope scope,
+  // Bank and preset exports keep the target's sections beyond those written.
+  // Written as SavePresetFile is; FALSE when nothing was written.
+  BOOL ExportPresets(const char* ownIdentifier, const char* path, PresetScope scope,
                      const PresetRecord* selected);
 
   // Case-insensitive order with empty texts after every non-empty one.
@@ -147,8 +151,9 @@ class PresetStore {
   bool FindFileLocation(const char* fileName);
   void UpdateCurrentPreset();
   bool ReadOnePreset(const char* path, int n, BOOL askOnDuplicates);
-  void WritePluginSection(const char* ownIdentifier, const char* path, bool full);
-  void ClearNumberedSections(const char* path);
+  BOOL WritePresetFile(const char* ownIdentifier, const char* path, PresetScope scope,
+                       const PresetRecord* selected);
+  void ReportSaveFailure(const char* path, DWORD error);
 
   PresetList lists_[2];
   PresetList* working_ = &lists_[0];

@@ -1,4 +1,6 @@
-// Loading (and saving) a preset file of 1 000 presets through the profile functions.
+// Loading and saving a preset file of 1 000 presets through the profile functions.
+// The save is the Preset Manager's: the list just loaded written back over its
+// file, measured in the same run as the load it is compared with.
 #include <windows.h>
 
 #include <stdio.h>
@@ -84,8 +86,9 @@ int main() {
     WriteText(paths.back(), text);
   }
   Sleep(3000);
-  std::vector<double> loads, requests;
-  int loaded = 0;
+  std::vector<double> loads, requests, saves;
+  int loaded = 0, reloaded = 0;
+  bool saved = true;
   for (const std::string& path : paths) {
     PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
     store.SetMessageFunction(Silent, nullptr);
@@ -94,6 +97,9 @@ int main() {
     loads.push_back(NowMs() - start);
     requests.push_back(ServerRequestUs());  // right after, in the same scheduling state
     loaded = store.Presets().Count();
+    start = NowMs();
+    saved = store.SavePresetFile(identifier, path.c_str()) && saved;
+    saves.push_back(NowMs() - start);
   }
 
   PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
@@ -103,22 +109,20 @@ int main() {
   double start = NowMs();
   store.LoadPresetFileFrom(identifier, fresh.c_str());
   const double freshLoad = NowMs() - start;
-  const std::string saved = std::string(folder) + "\\saved.ini";
-  start = NowMs();
-  store.SavePresetFile(identifier, saved.c_str());
-  const double save = NowMs() - start;
+  reloaded = store.Presets().Count();
 
   for (const std::string& path : paths) DeleteFileA(path.c_str());
   DeleteFileA(fresh.c_str());
-  DeleteFileA(saved.c_str());
   RemoveDirectoryA(folder);
-  if (loaded != kPresets || store.Presets().Count() != kPresets) {
-    fprintf(stderr, "bench-presets: loaded %d presets of %d\n", loaded, kPresets);
+  if (loaded != kPresets || reloaded != kPresets || !saved) {
+    fprintf(stderr, "bench-presets: loaded %d and %d presets of %d%s\n", loaded, reloaded,
+            kPresets, saved ? "" : "; a save failed");
     return 1;
   }
   printf("BENCH name=presets.load_1000 ms=%.1f\n", Median(loads));
   printf("BENCH name=presets.server_request us=%.1f\n", Median(requests));
   printf("BENCH name=presets.load_1000_just_written ms=%.1f\n", freshLoad);
-  printf("BENCH name=presets.save_1000 ms=%.1f\n", save);
+  printf("BENCH name=presets.save_1000 ms=%.1f\n", Median(saves));
+  printf("BENCH name=presets.save_per_load ratio=%.2f\n", Median(saves) / Median(loads));
   return 0;
 }
