@@ -219,7 +219,21 @@ bool ChooseFile(HWND dialog, PresetStore& store, bool save, const char* title,
   request.lpstrInitialDir = earlier == 0 && PresetFolder(store, folder) ? folder : nullptr;
   request.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (save) request.Flags |= OFN_OVERWRITEPROMPT;
-  const BOOL chosen = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
+  // The common dialogs are loaded for the call only: a host that loads and frees the
+  // plug-in many times then never loads them with it (under Wine each fresh load of
+  // comdlg32 keeps a handle).
+  typedef BOOL(WINAPI * FileDialogFn)(OPENFILENAMEA*);
+  typedef DWORD(WINAPI * ExtendedErrorFn)();
+  HMODULE dialogs = LoadLibraryA("comdlg32.dll");
+  const auto run = dialogs ? reinterpret_cast<FileDialogFn>(reinterpret_cast<void*>(
+                                 GetProcAddress(dialogs, save ? "GetSaveFileNameA" : "GetOpenFileNameA")))
+                           : nullptr;
+  const auto extendedError = dialogs ? reinterpret_cast<ExtendedErrorFn>(reinterpret_cast<void*>(
+                                           GetProcAddress(dialogs, "CommDlgExtendedError")))
+                                     : nullptr;
+  const BOOL chosen = run ? run(&request) : FALSE;
+  const DWORD error = run ? (extendedError ? extendedError() : 0) : CDERR_DIALOGFAILURE;
+  if (dialogs) FreeLibrary(dialogs);
   if (chosen) {
     if (save)
       store.CountSaveDialog();
@@ -227,7 +241,7 @@ bool ChooseFile(HWND dialog, PresetStore& store, bool save, const char* title,
       store.CountOpenDialog();
     return true;
   }
-  if (CommDlgExtendedError() == CDERR_DIALOGFAILURE)
+  if (error == CDERR_DIALOGFAILURE)
     store.ShowMessage(dialog, "Unable to open file dialog.", MB_ICONERROR);
   return false;
 }
