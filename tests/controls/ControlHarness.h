@@ -1,9 +1,10 @@
-// A visible parent window at a known screen position that records what its controls
-// tell it, a plain background bitmap for the controls to copy, raw images of one colour,
-// and reads of the pixels a control drew.
+// One visible parent window at a known screen position that records what its controls
+// tell it, the page background bitmap the controls copy under themselves, raw images of
+// one colour, and reads of the pixels a control drew.
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "controls/PushButton.h"
@@ -16,132 +17,69 @@ struct Note {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  std::string senderText = {};  // WM_COMMAND: the sender's window text when the note arrived
+  // The text is extra evidence that a test reads itself; equal notes are the same message.
   bool operator==(const Note& o) const {
     return message == o.message && wParam == o.wParam && lParam == o.lParam;
   }
 };
 
-inline std::vector<Note>& Notes() {
-  static std::vector<Note> notes;
-  return notes;
-}
+// Everything recorded since the last clear, in order of arrival.
+std::vector<Note>& Notes();
 
+// The parent's answer to BTNN_RCLICK, which the button returns.
 const LRESULT kRClickAnswer = 77;
-
-inline bool IsRecorded(UINT m) {
-  return m == WM_COMMAND || m == BTNN_RCLICK || (m >= WM_USER + 1100 && m < WM_USER + 1120);
-}
-
-inline LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (IsRecorded(m)) {
-    Notes().push_back(Note{m, wp, lp});
-    return m == BTNN_RCLICK ? kRClickAnswer : 0;
-  }
-  return DefWindowProcA(w, m, wp, lp);
-}
 
 // The parent's top-left on screen; WS_POPUP, so client and screen differ by this only.
 const int kParentX = 200, kParentY = 150, kParentW = 400, kParentH = 300;
+// The background bitmap's colour after Clear.
 const COLORREF kBackground = RGB(0x30, 0x60, 0x90);
 
-// One parent for the whole program: destroying a visible top-level window costs seconds
-// under Wine without a window manager. Each test destroys the controls it made.
+// One parent for the whole program: destroying a visible top-level window that has been
+// active costs Wine about two seconds without a window manager, so each test only clears
+// out the controls it made.
 class Parent {
  public:
-  static Parent& Shared() {
-    static Parent* parent = new Parent;  // lives until the process ends
-    return *parent;
-  }
+  static Parent& Shared();
 
   HWND window() const { return window_; }
-  HWND Create(const char* cls, int id, int x, int y, int w, int h, DWORD style = 0) {
-    HWND c = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h,
-                             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             GetSkinInstance(), background_);
-    children_.push_back(c);
-    return c;
-  }
-  // Back to a parent without controls, notes or focus.
-  void Clear() {
-    for (HWND c : children_) DestroyWindow(c);
-    children_.clear();
-    SetFocus(window_);
-    Notes().clear();
-  }
+  HBITMAP background() const { return background_; }
+
+  // A control of a skinned class, created the way the page does (the background bitmap
+  // as its creation parameter).
+  HWND Create(const char* className, int id, int x, int y, int width, int height,
+              DWORD style = 0);
+  // Paints the page background the controls copy under themselves.
+  void FillBackground(COLORREF colour);
+  // Delivers everything posted so far, then hands over the notes and forgets them.
+  std::vector<Note> TakeNotes();
+  // Back to a parent without controls, notes or focus, over the kBackground page.
+  void Clear();
 
  private:
-  Parent() {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ControlsAParent";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    RegisterClassA(&wc);
-    RegisterSkinControls();
-    window_ = CreateWindowExA(0, "ControlsAParent", "", WS_POPUP | WS_VISIBLE, kParentX,
-                              kParentY, kParentW, kParentH, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    HDC screen = GetDC(nullptr);
-    background_ = CreateCompatibleBitmap(screen, kParentW, kParentH);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, background_);
-    HBRUSH brush = CreateSolidBrush(kBackground);
-    RECT all = {0, 0, kParentW, kParentH};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-  }
+  Parent();
 
-  HWND window_;
-  HBITMAP background_;
-  std::vector<HWND> children_;
+  HWND window_ = nullptr;
+  HBITMAP background_ = nullptr;
 };
 
-// A raw image of one colour and transparency: red, green, blue, transparency per pixel.
-inline std::vector<BYTE> SolidImage(int w, int h, COLORREF c, BYTE transparency = 0) {
-  std::vector<BYTE> image(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < image.size(); i += 4) {
-    image[i] = GetRValue(c);
-    image[i + 1] = GetGValue(c);
-    image[i + 2] = GetBValue(c);
-    image[i + 3] = transparency;
-  }
-  return image;
-}
-
-inline COLORREF PixelOf(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
-}
-
-inline void MarkPixel(HWND window, int x, int y, COLORREF c) {
-  HDC dc = GetDC(window);
-  SetPixel(dc, x, y, c);
-  ReleaseDC(window, dc);
-}
-
-inline void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+// Delivers everything posted to this thread so far.
+void Pump();
 
 // Moving the pointer queues a mouse move of the system's own; the tests send theirs.
-inline void DropQueuedMouseMessages() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-  }
-}
+void DropQueuedMouseMessages();
 
 inline LPARAM Point(int x, int y) {
   return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
 }
+
+// A raw image of one colour and transparency: red, green, blue, transparency per pixel.
+std::vector<BYTE> SolidImage(int w, int h, COLORREF c, BYTE transparency = 0);
+
+COLORREF PixelOf(HWND window, int x, int y);
+void MarkPixel(HWND window, int x, int y, COLORREF c);
+// The client area of a window as drawn, row-major.
+std::vector<COLORREF> ReadWindowPixels(HWND window, int* width, int* height);
 
 // One channel of the blend: image S over destination D with weight f of 0..256.
 inline int BlendChannel(int s, int d, int f) { return s + (((d - s) * f) >> 8); }

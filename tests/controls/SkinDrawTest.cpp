@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "controls/SkinDraw.h"
-#include "tests/skin/SkinTestCanvas.h"
+#include "tests/controls/SkinTestCanvas.h"
 
 namespace {
 
-const int kRleBitmap = 9001;    // tests/skin/rle8.bmp
-const int kPlainBitmap = 9002;  // tests/skin/plain8.bmp
+const int kRleBitmap = 9001;    // tests/controls/rle8.bmp
+const int kPlainBitmap = 9002;  // tests/controls/plain8.bmp
 
 struct Rgbt {
   BYTE r, g, b, t;
