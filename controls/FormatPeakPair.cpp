@@ -1,7 +1,6 @@
-// The peak readout under the input meters: two levels spread over 47 pixels.
-#include <stdio.h>
+#include "controls/FormatPeakPair.h"
 
-#include "controls/Meter.h"
+#include <stdio.h>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/FormatPeakPair.h"
 #include "controls/Meter.h"
 #include "tests/controls/ControlHarness.h"
 
