@@ -145,7 +145,6 @@ class PresetStore {
   void CountSaveDialog() { ++saveDialogs_; }
 
  private:
-  bool FindFileLocation(const char* fileName);
   void UpdateCurrentPreset();
   bool ReadOnePreset(const char* path, int n, BOOL askOnDuplicates);
   void WritePluginSection(const char* ownIdentifier, const char* path, bool full);

@@ -293,7 +293,7 @@ TEST(GetRawImage, PointsIntoTheModuleOrIsNull) {
   EXPECT_EQ(GetRawImage(self, kRleBitmap), nullptr);  // a bitmap is no raw image
   const BYTE* face = GetRawImage(self, 134);
   ASSERT_NE(face, nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), MAKEINTRESOURCEA(10));
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), RT_RCDATA);
   EXPECT_EQ(face, LockResource(LoadResource(self, found)));
   EXPECT_EQ(GetRawImage(self, 134), face);
 }
