@@ -6,17 +6,17 @@
 // An object the guard created and deletes (a bitmap, a font, a pen); null is allowed.
 template <typename Handle>
 class ScopedGdiObject {
- public:
-  explicit ScopedGdiObject(Handle h) : h_(h) {}
+public:
+  explicit ScopedGdiObject(Handle h) : m_handle(h) {}
   ~ScopedGdiObject() {
-    if (h_) DeleteObject(h_);
+    if (m_handle) DeleteObject(m_handle);
   }
   ScopedGdiObject(const ScopedGdiObject&) = delete;
   ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
-  Handle get() const { return h_; }
+  Handle get() const { return m_handle; }
 
- private:
-  Handle h_;
+private:
+  Handle m_handle;
 };
 
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
@@ -25,61 +25,61 @@ using ScopedPen = ScopedGdiObject<HPEN>;
 
 // A window's DC (null: the screen's) from GetDC, released with the guard.
 class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+public:
+  explicit WindowDc(HWND window) : m_window(window), m_dc(GetDC(window)) {}
   ~WindowDc() {
-    if (dc_) ReleaseDC(window_, dc_);
+    if (m_dc) ReleaseDC(m_window, m_dc);
   }
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
+  HDC get() const { return m_dc; }
 
- private:
-  HWND window_;
-  HDC dc_;
+private:
+  HWND m_window;
+  HDC m_dc;
 };
 
 // An object selected into a DC for the guard's life; nothing happens for a null DC or
 // object, so optional fonts need no branch.
 class SelectedObject {
- public:
+public:
   SelectedObject(HDC dc, HGDIOBJ object)
-      : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+      : m_dc(dc), m_old(dc && object ? SelectObject(dc, object) : nullptr) {}
   ~SelectedObject() {
-    if (old_) SelectObject(dc_, old_);
+    if (m_old) SelectObject(m_dc, m_old);
   }
   SelectedObject(const SelectedObject&) = delete;
   SelectedObject& operator=(const SelectedObject&) = delete;
 
- private:
-  HDC dc_;
-  HGDIOBJ old_;
+private:
+  HDC m_dc;
+  HGDIOBJ m_old;
 };
 
 // A memory DC with one bitmap selected for the life of the object.
 class MemoryDc {
- public:
-  MemoryDc(HDC reference, HBITMAP bitmap) : dc_(CreateCompatibleDC(reference)), bitmap_(bitmap) {
-    if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
+public:
+  MemoryDc(HDC reference, HBITMAP bitmap) : m_dc(CreateCompatibleDC(reference)), m_bitmap(bitmap) {
+    if (m_dc && m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
   }
   ~MemoryDc() {
-    if (dc_) {
-      if (old_) SelectObject(dc_, old_);
-      DeleteDC(dc_);
+    if (m_dc) {
+      if (m_old) SelectObject(m_dc, m_old);
+      DeleteDC(m_dc);
     }
   }
   MemoryDc(const MemoryDc&) = delete;
   MemoryDc& operator=(const MemoryDc&) = delete;
-  bool ok() const { return dc_ && bitmap_ && old_; }
-  HDC get() const { return dc_; }
+  bool ok() const { return m_dc && m_bitmap && m_old; }
+  HDC get() const { return m_dc; }
   // Deselects the bitmap (GetDIBits wants it free).
   void release() {
-    if (dc_ && old_) SelectObject(dc_, old_);
-    old_ = nullptr;
+    if (m_dc && m_old) SelectObject(m_dc, m_old);
+    m_old = nullptr;
   }
 
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_ = nullptr;
+private:
+  HDC m_dc;
+  HBITMAP m_bitmap;
+  HGDIOBJ m_old = nullptr;
 };

@@ -15,5 +15,4 @@
 bool FindPresetParams(const char* name, ParamBlock* inOut, int* version);
 // The same on a given preset file (its Plug-in CLSID must be the identifier of
 // CLSID_kvWahwah).
-bool FindPresetParamsInFile(const char* path, const char* name, ParamBlock* inOut,
-                            int* version);
+bool FindPresetParamsInFile(const char* path, const char* name, ParamBlock* inOut, int* version);

@@ -47,28 +47,27 @@ Parent::Parent() {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   RegisterClassA(&wc);
   RegisterSkinControls();
-  window_ = CreateWindowExA(WS_EX_TOPMOST, kParentClass, "", WS_POPUP | WS_VISIBLE, kParentX,
-                            kParentY, kParentW, kParentH, nullptr, nullptr, wc.hInstance, nullptr);
+  m_window = CreateWindowExA(WS_EX_TOPMOST, kParentClass, "", WS_POPUP | WS_VISIBLE, kParentX,
+                             kParentY, kParentW, kParentH, nullptr, nullptr, wc.hInstance, nullptr);
   HDC screen = GetDC(nullptr);
-  background_ = CreateCompatibleBitmap(screen, kParentW, kParentH);
+  m_background = CreateCompatibleBitmap(screen, kParentW, kParentH);
   ReleaseDC(nullptr, screen);
   FillBackground(kBackground);
-  SetForegroundWindow(window_);
+  SetForegroundWindow(m_window);
 }
 
 HWND Parent::Create(const char* className, int id, int x, int y, int width, int height,
                     DWORD style) {
-  HWND control = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x,
-                                 y, width, height, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetSkinInstance(), background_);
+  HWND control = CreateWindowExA(
+      0, className, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width, height, m_window,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetSkinInstance(), m_background);
   Pump();
   return control;
 }
 
 void Parent::FillBackground(COLORREF colour) {
   HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, background_);
+  HGDIOBJ old = SelectObject(dc, m_background);
   HBRUSH brush = CreateSolidBrush(colour);
   RECT all = {0, 0, kParentW, kParentH};
   FillRect(dc, &all, brush);
@@ -85,10 +84,10 @@ std::vector<Note> Parent::TakeNotes() {
 }
 
 void Parent::Clear() {
-  while (HWND child = GetWindow(window_, GW_CHILD)) DestroyWindow(child);
+  while (HWND child = GetWindow(m_window, GW_CHILD)) DestroyWindow(child);
   Pump();
   FillBackground(kBackground);
-  SetFocus(window_);
+  SetFocus(m_window);
   Notes().clear();
 }
 
@@ -102,8 +101,7 @@ void Pump() {
 
 void DropQueuedMouseMessages() {
   MSG m;
-  while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
 }
 
 std::vector<BYTE> SolidImage(int w, int h, COLORREF c, BYTE transparency) {

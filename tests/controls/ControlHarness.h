@@ -39,16 +39,15 @@ const COLORREF kBackground = RGB(0x30, 0x60, 0x90);
 // active costs Wine about two seconds without a window manager, so each test only clears
 // out the controls it made.
 class Parent {
- public:
+public:
   static Parent& Shared();
 
-  HWND window() const { return window_; }
-  HBITMAP background() const { return background_; }
+  HWND window() const { return m_window; }
+  HBITMAP background() const { return m_background; }
 
   // A control of a skinned class, created the way the page does (the background bitmap
   // as its creation parameter).
-  HWND Create(const char* className, int id, int x, int y, int width, int height,
-              DWORD style = 0);
+  HWND Create(const char* className, int id, int x, int y, int width, int height, DWORD style = 0);
   // Paints the page background the controls copy under themselves.
   void FillBackground(COLORREF colour);
   // Delivers everything posted so far, then hands over the notes and forgets them.
@@ -56,11 +55,11 @@ class Parent {
   // Back to a parent without controls, notes or focus, over the kBackground page.
   void Clear();
 
- private:
+private:
   Parent();
 
-  HWND window_ = nullptr;
-  HBITMAP background_ = nullptr;
+  HWND m_window = nullptr;
+  HBITMAP m_background = nullptr;
 };
 
 // Delivers everything posted to this thread so far.
@@ -70,7 +69,8 @@ void Pump();
 void DropQueuedMouseMessages();
 
 inline LPARAM Point(int x, int y) {
-  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                    static_cast<WORD>(static_cast<short>(y)));
 }
 
 // A raw image of one colour and transparency: red, green, blue, transparency per pixel.
