@@ -1,6 +1,7 @@
 #include "tests/controls/ControlHarness.h"
 
 #include "controls/Edit.h"
+#include "controls/GdiGuards.h"
 #include "controls/StaticControls.h"
 
 namespace harness {
@@ -66,14 +67,10 @@ HWND Parent::Create(const char* className, int id, int x, int y, int width, int 
 }
 
 void Parent::FillBackground(COLORREF colour) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, m_background);
-  HBRUSH brush = CreateSolidBrush(colour);
+  MemoryDc dc(nullptr, m_background);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
   RECT all = {0, 0, kParentW, kParentH};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  if (dc.ok() && brush.get()) FillRect(dc.get(), &all, brush.get());
 }
 
 std::vector<Note> Parent::TakeNotes() {
@@ -116,22 +113,22 @@ std::vector<BYTE> SolidImage(int w, int h, COLORREF c, BYTE transparency) {
 }
 
 COLORREF PixelOf(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
+  WindowDc dc(window);
+  return GetPixel(dc.get(), x, y);
 }
 
 void MarkPixel(HWND window, int x, int y, COLORREF c) {
-  HDC dc = GetDC(window);
-  SetPixel(dc, x, y, c);
-  ReleaseDC(window, dc);
+  WindowDc dc(window);
+  SetPixel(dc.get(), x, y, c);
 }
 
 std::vector<COLORREF> ReadWindowPixels(HWND window, int* width, int* height) {
-  RECT client;
+  RECT client = {};
   GetClientRect(window, &client);
   const int w = client.right, h = client.bottom;
+  if (width) *width = w;
+  if (height) *height = h;
+  std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);  // black where nothing could be read
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -140,24 +137,17 @@ std::vector<COLORREF> ReadWindowPixels(HWND window, int* width, int* height) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC windowDc = GetDC(window);
-  HDC memory = CreateCompatibleDC(windowDc);
-  HBITMAP dib = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+  WindowDc windowDc(window);
+  ScopedBitmap dib(CreateDIBSection(windowDc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  MemoryDc memory(windowDc.get(), dib.get());
+  if (!memory.ok() || !bits) return pixels;
+  BitBlt(memory.get(), 0, 0, w, h, windowDc.get(), 0, 0, SRCCOPY);
   GdiFlush();
-  std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
   const DWORD* p = static_cast<const DWORD*>(bits);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const DWORD v = p[i];  // 0x00RRGGBB in a 32-bit DIB
     pixels[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, windowDc);
-  if (width) *width = w;
-  if (height) *height = h;
   return pixels;
 }
 
