@@ -24,16 +24,13 @@ INT_PTR CALLBACK SmallDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
       }
       return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, kCloseResult);
-      return TRUE;
+    case WM_CLOSE: EndDialog(dialog, kCloseResult); return TRUE;
   }
   return FALSE;
 }
 
 // Runs the dialog template id over request; a dialog that could not be created gives 0.
-inline INT_PTR RunSmallDialog(HINSTANCE instance, int id, HWND owner, DLGPROC proc,
-                              void* request) {
+inline INT_PTR RunSmallDialog(HINSTANCE instance, int id, HWND owner, DLGPROC proc, void* request) {
   const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(id), owner, proc,
                                          reinterpret_cast<LPARAM>(request));
   return result < 0 ? 0 : result;
