@@ -27,10 +27,6 @@ enum { kInlineEditorId = 4321 };
 // Destroys the open inline editor, if any, without applying its text.
 void CloseInlineEditor();
 
-// The number in text times 10^decimals ("12.34", 1 -> 123); digits past the decimals
-// are cut off, text it cannot read gives 0.
-int ParseFixedPoint(const char* text, int decimals);
-
 // The clock of the wheel's speed: GetMessageTime unless a test puts its own.
 typedef LONG (*EditClockFn)();
 void SetEditWheelClock(EditClockFn clock);  // null restores GetMessageTime

@@ -1,7 +1,8 @@
-// The peak readout under the input meters: two levels spread over 47 pixels.
+#include "controls/FormatPeakPair.h"
+
 #include <stdio.h>
 
-#include "controls/Meter.h"
+#include "controls/GdiGuards.h"
 
 namespace {
 
@@ -23,13 +24,11 @@ void FormatPeakPair(HWND window, HFONT font, char* text, size_t textSize, int le
   FormatLevel(rightText, sizeof rightText, right);
 
   SIZE leftSize = {}, rightSize = {};
-  HDC dc = GetDC(window);
-  if (dc) {
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    GetTextExtentPoint32A(dc, leftText, lstrlenA(leftText), &leftSize);
-    GetTextExtentPoint32A(dc, rightText, lstrlenA(rightText), &rightSize);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(window, dc);
+  WindowDc dc(window);
+  if (dc.get()) {
+    SelectedObject selected(dc.get(), font);
+    GetTextExtentPoint32A(dc.get(), leftText, lstrlenA(leftText), &leftSize);
+    GetTextExtentPoint32A(dc.get(), rightText, lstrlenA(rightText), &rightSize);
   }
   int gap = (kReadoutWidth - leftSize.cx - rightSize.cx) / 3;  // truncates toward zero
   if (gap < 1) gap = 1;

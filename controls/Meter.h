@@ -1,9 +1,10 @@
 // kv:Meter: a level shown as the lit part of a bar drawn from two raw images of the
 // meter's size, with optional ballistics (falling bar, peak hold, running maximum) or,
-// horizontally, a single marker; and the text of the peak readout under the meters.
+// horizontally, a single marker.
 #pragma once
 #include <windows.h>
-#include <stddef.h>
+
+#include "controls/FormatPeakPair.h"  // until every caller of the readout includes it itself
 
 // Messages to the meter (return 0).
 enum : UINT {
@@ -25,8 +26,3 @@ enum : DWORD {
 };
 
 enum { kMeterSilence = -9999, kMeterDefaultDecay = 20 };
-
-// The readout of two levels in tenths of a dB ("-12.3", "-Inf" below -99.9) separated
-// by spaces that spread them over 47 pixels in the given font, written into text
-// (textSize bytes, always terminated).
-void FormatPeakPair(HWND window, HFONT font, char* text, size_t textSize, int left, int right);

@@ -1,7 +1,6 @@
-// Reads a typed value into the engine's integer units (value x 10^decimals).
-#include <wctype.h>
+#include "controls/ParseFixedPoint.h"
 
-#include "controls/Edit.h"
+#include <wctype.h>
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
@@ -90,10 +91,10 @@ void DrawFace(const PushButtonState* s, HDC dc, int w, int h, bool enabled) {
 // The icon sits on the content's right edge when narrower than it, vertically centred.
 void DrawIconBitmap(const PushButtonState* s, HDC dc, const RECT& content) {
   if (!s->iconId) return;
-  HBITMAP icon = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->iconId));
-  if (!icon) return;
+  ScopedBitmap icon(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->iconId)));
+  if (!icon.get()) return;
   BITMAP info = {};
-  GetObjectA(icon, sizeof(info), &info);
+  GetObjectA(icon.get(), sizeof(info), &info);
   const int bw = info.bmWidth, bh = info.bmHeight;
   const int cw = content.right - content.left, ch = content.bottom - content.top;
   const int drawnWidth = bw < cw ? bw : cw;
@@ -104,15 +105,14 @@ void DrawIconBitmap(const PushButtonState* s, HDC dc, const RECT& content) {
     ++x;
     ++y;
   }
-  DrawKeyedBitmap(dc, x, y, icon, 0, 0, drawnWidth, drawnHeight, s->iconKey);
-  DeleteObject(icon);
+  DrawKeyedBitmap(dc, x, y, icon.get(), 0, 0, drawnWidth, drawnHeight, s->iconKey);
 }
 
 // Moves the content's top to the caption's line, as the arrow and glyph expect.
 void DrawCaption(const PushButtonState* s, HDC dc, RECT* content, COLORREF colour) {
   if (!s->caption) return;
-  HFONT font = CreateControlFont(dc);
-  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  ScopedFont font(CreateControlFont(dc));
+  SelectedObject selected(dc, font.get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   const bool oddHeight = ((content->bottom - content->top) & 1) != 0;
@@ -123,8 +123,6 @@ void DrawCaption(const PushButtonState* s, HDC dc, RECT* content, COLORREF colou
   else
     format |= DT_CENTER;
   DrawTextA(dc, s->caption, -1, content, format);
-  if (oldFont) SelectObject(dc, oldFont);
-  if (font) DeleteObject(font);
 }
 
 // A downward triangle 7 pixels wide and 4 high, its tip at (right - 7, top + 8).
@@ -136,11 +134,10 @@ void DrawDropDownArrow(HDC dc, const RECT& content) {
 }
 
 void DrawCycleGlyph(HDC dc, const RECT& content) {
-  HBITMAP glyph = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kCycleGlyphId));
-  if (!glyph) return;
-  DrawKeyedBitmap(dc, content.right - 10, content.top + 1, glyph, 0, 0, kGlyphWidth,
+  ScopedBitmap glyph(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kCycleGlyphId)));
+  if (!glyph.get()) return;
+  DrawKeyedBitmap(dc, content.right - 10, content.top + 1, glyph.get(), 0, 0, kGlyphWidth,
                   kGlyphHeight, kGlyphKey);
-  DeleteObject(glyph);
 }
 
 void DrawFocusFrame(const PushButtonState* s, HDC dc, RECT frame) {

@@ -5,49 +5,9 @@
 
 #include <initializer_list>
 
+#include "controls/GdiGuards.h"
+
 namespace {
-
-// A memory DC with one bitmap selected for the life of the object.
-class MemoryDc {
- public:
-  MemoryDc(HDC reference, HBITMAP bitmap) : dc_(CreateCompatibleDC(reference)), bitmap_(bitmap) {
-    if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
-  }
-  ~MemoryDc() {
-    if (dc_) {
-      if (old_) SelectObject(dc_, old_);
-      DeleteDC(dc_);
-    }
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  bool ok() const { return dc_ && bitmap_ && old_; }
-  HDC get() const { return dc_; }
-  // Deselects the bitmap (GetDIBits wants it free).
-  void release() {
-    if (dc_ && old_) SelectObject(dc_, old_);
-    old_ = nullptr;
-  }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_ = nullptr;
-};
-
-class ScopedBitmap {
- public:
-  explicit ScopedBitmap(HBITMAP b) : b_(b) {}
-  ~ScopedBitmap() {
-    if (b_) DeleteObject(b_);
-  }
-  ScopedBitmap(const ScopedBitmap&) = delete;
-  ScopedBitmap& operator=(const ScopedBitmap&) = delete;
-  HBITMAP get() const { return b_; }
-
- private:
-  HBITMAP b_;
-};
 
 class HeapBlock {
  public:
@@ -235,7 +195,7 @@ HBITMAP CreateRle8Bitmap(HDC screen, const BITMAPINFOHEADER* h, DWORD tableEntri
 }  // namespace
 
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette) {
-  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2));
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), RT_BITMAP);
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(instance, found);
   const BYTE* base = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
@@ -256,7 +216,8 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette) {
   HPALETTE pal = h->biBitCount <= 8 ? CreateTablePalette(h, table, entries) : nullptr;
   if (palette) *palette = pal;
 
-  HDC screen = GetDC(nullptr);
+  WindowDc screenDc(nullptr);
+  HDC screen = screenDc.get();
   HPALETTE oldPalette = nullptr;
   if (pal) {
     oldPalette = SelectPalette(screen, pal, FALSE);
@@ -272,12 +233,11 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette) {
                             reinterpret_cast<const BITMAPINFO*>(h), DIB_RGB_COLORS);
   }
   if (oldPalette) SelectPalette(screen, oldPalette, FALSE);
-  ReleaseDC(nullptr, screen);
   return bitmap;
 }
 
 const BYTE* GetRawImage(HINSTANCE instance, int resourceId) {
-  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(10));
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), RT_RCDATA);
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(instance, found);
   return static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
@@ -325,13 +285,11 @@ void DrawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int srcX, int srcY, i
 }
 
 void DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  if (!pen) return;
-  HGDIOBJ old = SelectObject(dc, pen);
+  ScopedPen pen(CreatePen(PS_SOLID, 1, colour));
+  if (!pen.get()) return;
+  SelectedObject selected(dc, pen.get());
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 namespace {

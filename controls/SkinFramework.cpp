@@ -1,5 +1,6 @@
 // The control framework: class registration, the process-wide flags, per-window state
 // records, the double-buffered paint skeleton and the messages every class shares.
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 
@@ -96,14 +97,11 @@ bool BeginSkinPaint(HWND window, HBITMAP background, SkinPaintBuffer* buffer) {
   buffer->oldBitmap = SelectObject(buffer->dc, buffer->bitmap);
   if (background) {
     // The page paints the same bitmap at the same place: the control looks transparent.
-    HDC backgroundDc = CreateCompatibleDC(buffer->windowDc);
-    if (backgroundDc) {
-      HGDIOBJ old = SelectObject(backgroundDc, background);
+    MemoryDc backgroundDc(buffer->windowDc, background);
+    if (backgroundDc.ok()) {
       RECT r = GetRectInParent(window);
-      BitBlt(buffer->dc, 0, 0, buffer->width, buffer->height, backgroundDc, r.left, r.top,
+      BitBlt(buffer->dc, 0, 0, buffer->width, buffer->height, backgroundDc.get(), r.left, r.top,
              SRCCOPY);
-      SelectObject(backgroundDc, old);
-      DeleteDC(backgroundDc);
     }
   }
   return true;

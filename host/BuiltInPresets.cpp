@@ -1,6 +1,21 @@
 #include "host/BuiltInPresets.h"
 
+#include "engine/ParamTable.h"
+
+namespace {
+
+// Both presets hold the values a new filter starts with; the parameter table keeps them.
+BuiltInPreset WithInitialValues(const char* name) {
+  BuiltInPreset preset = {};  // the name zero-padded
+  lstrcpynA(preset.name, name, sizeof preset.name);
+  InitialParamBlock(&preset.values);
+  return preset;
+}
+
+}  // namespace
+
+// Filled before any filter exists: the table it reads is a constant, initialised first.
 const BuiltInPreset kBuiltInPresets[kBuiltInPresetCount] = {
-    {"(Default)", {{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}}},
-    {"[1] Default Wahwah", {{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}}},
+    WithInitialValues("(Default)"),
+    WithInitialValues("[1] Default Wahwah"),
 };

@@ -4,13 +4,10 @@
 
 #include "controls/SkinDraw.h"
 #include "presets/PresetTree.h"
+#include "presets/SmallDialog.h"
 #include "resources/ResourceIds.h"
 
 namespace {
-
-PresetStore* StoreOf(HWND dialog) {
-  return reinterpret_cast<PresetStore*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 // Each bank once, letter case ignored (banks Funk and funk share one entry).
 void FillBanks(HWND combo, const PresetStore& store) {
@@ -25,7 +22,7 @@ void FillBanks(HWND combo, const PresetStore& store) {
   }
 }
 
-void OnInit(HWND dialog, PresetStore& store) {
+void OnInit(HWND dialog, const PresetStore& store) {
   char title[kPresetTitleSize];
   snprintf(title, sizeof title, "Add %s preset", store.PluginName());
   SetWindowTextA(dialog, title);
@@ -65,34 +62,9 @@ void OnAdd(HWND dialog, PresetStore& store) {
   EndDialog(dialog, 1);
 }
 
-INT_PTR CALLBACK AddDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      OnInit(dialog, *reinterpret_cast<PresetStore*>(lParam));
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (PresetStore* store = StoreOf(dialog)) OnAdd(dialog, *store);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, 1);
-      return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 INT_PTR ShowAddDialog(PresetStore& store, HWND owner) {
-  const INT_PTR result =
-      DialogBoxParamA(store.Instance(), MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, AddDialogProc,
-                      reinterpret_cast<LPARAM>(&store));
-  return result < 0 ? 0 : result;
+  return RunSmallDialog(store.Instance(), IDD_ADD_PRESET, owner,
+                        SmallDialogProc<PresetStore, OnInit, OnAdd, 1>, &store);
 }

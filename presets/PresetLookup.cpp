@@ -1,4 +1,5 @@
-// Preset lookup for tools that have no editor page.
+#include "presets/PresetLookup.h"
+
 #include <stdio.h>
 
 #include "kvGuids.h"

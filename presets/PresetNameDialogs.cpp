@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "controls/SkinDraw.h"
+#include "presets/SmallDialog.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -18,11 +19,6 @@ struct NewBankRequest {
   const PresetRecord* preset;
   char bank[kPresetTextSize];
 };
-
-template <typename Request>
-Request* RequestOf(HWND dialog) {
-  return reinterpret_cast<Request*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 void InitRename(HWND dialog, const RenameRequest& request) {
   CentreWindowOnParent(dialog);
@@ -67,29 +63,6 @@ void Rename(HWND dialog, RenameRequest& request) {
   EndDialog(dialog, 1);
 }
 
-INT_PTR CALLBACK RenameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      InitRename(dialog, *reinterpret_cast<RenameRequest*>(lParam));
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        if (RenameRequest* request = RequestOf<RenameRequest>(dialog)) Rename(dialog, *request);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, 1);
-      return TRUE;
-  }
-  return FALSE;
-}
-
 void InitNewBank(HWND dialog, const NewBankRequest& request) {
   char title[kPresetTitleSize];
   snprintf(title, sizeof title, "Move preset \"%s\" to new bank", request.preset->name);
@@ -97,55 +70,33 @@ void InitNewBank(HWND dialog, const NewBankRequest& request) {
   CentreWindowOnParent(dialog);
 }
 
-INT_PTR CALLBACK NewBankProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      InitNewBank(dialog, *reinterpret_cast<NewBankRequest*>(lParam));
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        NewBankRequest* request = RequestOf<NewBankRequest>(dialog);
-        if (!request) return TRUE;
-        memset(request->bank, 0, sizeof request->bank);
-        GetDlgItemTextA(dialog, IDC_PRESET_BANK, request->bank, sizeof request->bank);
-        if (!request->bank[0]) {
-          request->store->ShowMessage(
-              dialog, "Unable to move preset to new bank because no bank name was specified.",
-              MB_ICONERROR);
-          return TRUE;
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
+// An empty name is refused with a message; the dialog stays.
+void TakeNewBank(HWND dialog, NewBankRequest& request) {
+  memset(request.bank, 0, sizeof request.bank);
+  GetDlgItemTextA(dialog, IDC_PRESET_BANK, request.bank, sizeof request.bank);
+  if (!request.bank[0]) {
+    request.store->ShowMessage(
+        dialog, "Unable to move preset to new bank because no bank name was specified.",
+        MB_ICONERROR);
+    return;
   }
-  return FALSE;
+  EndDialog(dialog, IDOK);
 }
 
 }  // namespace
 
 INT_PTR ShowRenameDialog(PresetStore& store, HWND owner, const PresetSelection& selection) {
   RenameRequest request = {&store, selection};
-  const INT_PTR result =
-      DialogBoxParamA(store.Instance(), MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, RenameProc,
-                      reinterpret_cast<LPARAM>(&request));
-  return result < 0 ? 0 : result;
+  return RunSmallDialog(store.Instance(), IDD_RENAME_PRESET, owner,
+                        SmallDialogProc<RenameRequest, InitRename, Rename, 1>, &request);
 }
 
 bool ShowNewBankDialog(PresetStore& store, HWND owner, const PresetRecord& preset, char* bank,
                        size_t size) {
   NewBankRequest request = {&store, &preset, {}};
   const INT_PTR result =
-      DialogBoxParamA(store.Instance(), MAKEINTRESOURCEA(IDD_NEW_BANK), owner, NewBankProc,
-                      reinterpret_cast<LPARAM>(&request));
+      RunSmallDialog(store.Instance(), IDD_NEW_BANK, owner,
+                     SmallDialogProc<NewBankRequest, InitNewBank, TakeNewBank, 0>, &request);
   if (result != IDOK) return false;
   CopyPresetText(bank, size, request.bank);
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presets/PresetLookup.h"
 #include "presets/PresetStore.h"
 #include "tests/presets/PresetTestSupport.h"
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "presets/PresetLookup.h"
 #include "presets/PresetStore.h"
 #include "tests/presets/PresetTestSupport.h"
 

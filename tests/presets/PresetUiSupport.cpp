@@ -474,14 +474,8 @@ namespace {
 void AddTreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& lines) {
   HTREEITEM selected = TreeView_GetSelection(tree);
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    char text[256] = {};
-    TVITEMA query = {};
-    query.mask = TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = sizeof text;
-    TreeView_GetItem(tree, &query);
-    lines.push_back(std::string(2 * depth, ' ') + text + (item == selected ? " *" : ""));
+    lines.push_back(std::string(2 * depth, ' ') + ItemText(tree, item) +
+                    (item == selected ? " *" : ""));
     AddTreeLines(tree, TreeView_GetChild(tree, item), depth + 1, lines);
   }
 }

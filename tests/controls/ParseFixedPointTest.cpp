@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/Edit.h"
+#include "controls/ParseFixedPoint.h"
 
 namespace {
 

@@ -12,14 +12,14 @@ namespace {
 
 const BITMAPINFOHEADER* BitmapHeader(int id) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), RT_BITMAP);
   return found ? static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(self, found)))
                : nullptr;
 }
 
 DWORD RawSize(int id) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), RT_RCDATA);
   return found ? SizeofResource(self, found) : 0;
 }
 

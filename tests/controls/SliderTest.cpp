@@ -8,7 +8,7 @@
 
 #include "controls/Slider.h"
 #include "controls/SkinDraw.h"
-#include "tests/controls-a/ControlHarness.h"
+#include "tests/controls/ControlHarness.h"
 
 using harness::Note;
 using harness::Notes;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "controls/SkinDraw.h"
-#include "tests/skin/SkinTestCanvas.h"
+#include "tests/controls/SkinTestCanvas.h"
 
 namespace {
 
-const int kRleBitmap = 9001;    // tests/skin/rle8.bmp
-const int kPlainBitmap = 9002;  // tests/skin/plain8.bmp
+const int kRleBitmap = 9001;    // tests/controls/rle8.bmp
+const int kPlainBitmap = 9002;  // tests/controls/plain8.bmp
 
 struct Rgbt {
   BYTE r, g, b, t;
@@ -293,7 +293,7 @@ TEST(GetRawImage, PointsIntoTheModuleOrIsNull) {
   EXPECT_EQ(GetRawImage(self, kRleBitmap), nullptr);  // a bitmap is no raw image
   const BYTE* face = GetRawImage(self, 134);
   ASSERT_NE(face, nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), MAKEINTRESOURCEA(10));
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), RT_RCDATA);
   EXPECT_EQ(face, LockResource(LoadResource(self, found)));
   EXPECT_EQ(GetRawImage(self, 134), face);
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/FormatPeakPair.h"
 #include "controls/Meter.h"
-#include "tests/controls-b/TestParent.h"
+#include "tests/controls/ControlHarness.h"
 
 namespace {
 
@@ -36,11 +37,13 @@ int Lit(int v, int minimum, int maximum, int length) {
 
 class MeterTest : public ::testing::Test {
  protected:
+  void SetUp() override { parent.Clear(); }
+  void TearDown() override { parent.Clear(); }
   HWND NewMeter(DWORD style, int w, int h, int minimum, int maximum) {
     vertical_ = (style & MTRS_VERTICAL) != 0;
     unlit_ = MeterImage(w, h, false, vertical_);
     lit_ = MeterImage(w, h, true, vertical_);
-    HWND meter = parent.Create("kv:Meter", style, 10024, 20, 20, w, h);
+    HWND meter = parent.Create("kv:Meter", 10024, 20, 20, w, h, style);
     SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit_.data()),
                  reinterpret_cast<LPARAM>(lit_.data()));
     SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(minimum), static_cast<LPARAM>(maximum));
@@ -50,7 +53,7 @@ class MeterTest : public ::testing::Test {
   // checking that each lit pixel was taken from the same place in the lit image.
   std::set<int> LitLine(HWND meter) {
     int w = 0, h = 0;
-    const std::vector<COLORREF> pixels = ReadWindowPixels(meter, &w, &h);
+    const std::vector<COLORREF> pixels = harness::ReadWindowPixels(meter, &w, &h);
     std::set<int> lit;
     const int count = vertical_ ? h : w;
     for (int i = 0; i < count; ++i) {
@@ -73,7 +76,7 @@ class MeterTest : public ::testing::Test {
     SendMessageA(meter, MTRM_SETLEVELS, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
   }
 
-  TestParent parent;
+  harness::Parent& parent = harness::Parent::Shared();
   bool vertical_ = false;
   std::vector<BYTE> unlit_, lit_;
 };
@@ -226,7 +229,7 @@ HFONT ArialFont(int height) {
 }
 
 TEST(FormatPeakPairTest, SpreadsTwoLevelsOverTheReadout) {
-  TestParent parent;
+  harness::Parent& parent = harness::Parent::Shared();
   HFONT font = ArialFont(12);
   struct {
     int left, right;

@@ -8,21 +8,21 @@
 
 #include "controls/Edit.h"
 #include "controls/SkinControls.h"
-#include "tests/controls-b/TestParent.h"
+#include "tests/controls/ControlHarness.h"
 
 namespace {
 
 const int kFieldId = 10001;
 const int kOtherId = 10011;
 
-LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+using harness::Point;
 
-short StepOf(const Notice& n) { return static_cast<short>(HIWORD(n.wParam)); }
+short StepOf(const harness::Note& n) { return static_cast<short>(HIWORD(n.wParam)); }
 
 // The steps among the notices, checking that each came from the field.
-std::vector<int> Steps(const std::vector<Notice>& notices, HWND field) {
+std::vector<int> Steps(const std::vector<harness::Note>& notices, HWND field) {
   std::vector<int> steps;
-  for (const Notice& n : notices) {
+  for (const harness::Note& n : notices) {
     EXPECT_EQ(static_cast<UINT>(EDTN_STEP), n.message);
     EXPECT_EQ(GetDlgCtrlID(field), LOWORD(n.wParam));
     EXPECT_EQ(reinterpret_cast<LPARAM>(field), n.lParam);
@@ -34,7 +34,7 @@ std::vector<int> Steps(const std::vector<Notice>& notices, HWND field) {
 class EditTest : public ::testing::Test {
  protected:
   HWND NewField(DWORD style = 0x6, int id = kFieldId, int x = 10) {
-    return parent.Create("kv:Edit", WS_TABSTOP | style, id, x, 10, 40, 21);
+    return parent.Create("kv:Edit", id, x, 10, 40, 21, style);
   }
   void Key(HWND window, WPARAM key) { SendMessageA(window, WM_KEYDOWN, key, 0); }
   void Type(HWND window, const char* text) {
@@ -46,14 +46,18 @@ class EditTest : public ::testing::Test {
   // Opens the inline editor with Space and drops the zero step of the field's focus loss.
   HWND OpenEditor(HWND field) {
     SetFocus(field);
-    parent.TakeNotices();  // the focus may have left another field
+    parent.TakeNotes();  // the focus may have left another field
     Key(field, VK_SPACE);
-    EXPECT_EQ(std::vector<int>{0}, Steps(parent.TakeNotices(), field));
+    EXPECT_EQ(std::vector<int>{0}, Steps(parent.TakeNotes(), field));
     return GetOpenInlineEditor();
   }
-  void TearDown() override { SetEditWheelClock(nullptr); }
+  void SetUp() override { parent.Clear(); }
+  void TearDown() override {
+    SetEditWheelClock(nullptr);
+    parent.Clear();
+  }
 
-  TestParent parent;
+  harness::Parent& parent = harness::Parent::Shared();
 };
 
 struct DragCase {
@@ -88,12 +92,12 @@ TEST_F(EditTest, DragStepsFollowTheActiveAxis) {
     if (c.squaredMessage >= 0) SendMessageA(field, EDTM_SETSQUARED, c.squaredMessage, 0);
     if (c.invert) SendMessageA(field, EDTM_SETOPTIONS, EDTO_INVERT, 0);
     SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, Point(c.press.x, c.press.y));
-    EXPECT_TRUE(parent.TakeNotices().empty());  // a press asks for nothing
+    EXPECT_TRUE(parent.TakeNotes().empty());  // a press asks for nothing
     for (const POINT& m : c.moves) SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, Point(m.x, m.y));
     SendMessageA(field, WM_LBUTTONUP, 0, Point(c.moves.back().x, c.moves.back().y));
-    EXPECT_EQ(c.steps, Steps(parent.TakeNotices(), field));
+    EXPECT_EQ(c.steps, Steps(parent.TakeNotes(), field));
     DestroyWindow(field);
-    parent.TakeNotices();
+    parent.TakeNotes();
   }
 }
 
@@ -108,14 +112,14 @@ TEST_F(EditTest, DragHoldsTheCaptureAndKeepsItsAxis) {
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(0, IsSkinControlTracking());
   SendMessageA(field, WM_MOUSEMOVE, 0, Point(20, 20));  // no drag: nothing
-  EXPECT_EQ(std::vector<int>{25}, Steps(parent.TakeNotices(), field));
+  EXPECT_EQ(std::vector<int>{25}, Steps(parent.TakeNotes(), field));
 
   // The next drag starts on the vertical axis: 3 right and 2 up takes the 2 (4 squared);
   // a drag that had reset to horizontal would take the 3.
   SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, Point(0, 0));
   SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, Point(3, -2));
   SendMessageA(field, WM_LBUTTONUP, 0, Point(3, -2));
-  EXPECT_EQ(std::vector<int>{4}, Steps(parent.TakeNotices(), field));
+  EXPECT_EQ(std::vector<int>{4}, Steps(parent.TakeNotes(), field));
 }
 
 TEST_F(EditTest, FocusLossRefreshesAndEndsTheDrag) {
@@ -126,7 +130,7 @@ TEST_F(EditTest, FocusLossRefreshesAndEndsTheDrag) {
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(0, IsSkinControlTracking());
   SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, Point(30, 5));  // the drag is over
-  EXPECT_EQ(std::vector<int>{0}, Steps(parent.TakeNotices(), field));
+  EXPECT_EQ(std::vector<int>{0}, Steps(parent.TakeNotes(), field));
 }
 
 TEST_F(EditTest, KeysPostSteps) {
@@ -142,7 +146,7 @@ TEST_F(EditTest, KeysPostSteps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     Key(field, c.key);
-    EXPECT_EQ(c.steps, Steps(parent.TakeNotices(), field));
+    EXPECT_EQ(c.steps, Steps(parent.TakeNotes(), field));
   }
   EXPECT_EQ(DLGC_WANTARROWS, SendMessageA(field, WM_GETDLGCODE, 0, 0));
 }
@@ -175,7 +179,7 @@ TEST_F(EditTest, WheelStepsFasterWhenTurnedQuickly) {
     SCOPED_TRACE(c.time);
     g_now = c.time;
     Wheel(c.window, c.delta);
-    EXPECT_EQ(std::vector<int>{c.step}, Steps(parent.TakeNotices(), c.window));
+    EXPECT_EQ(std::vector<int>{c.step}, Steps(parent.TakeNotes(), c.window));
   }
 }
 
@@ -203,7 +207,7 @@ TEST_F(EditTest, InlineEditorCommitSendsChangeThenZeroStep) {
 
   Type(editor, "4.5");  // replaces the selected text
   Key(editor, VK_RETURN);
-  const std::vector<Notice> notices = parent.TakeNotices();
+  const std::vector<harness::Note> notices = parent.TakeNotes();
   ASSERT_EQ(2u, notices.size());
   EXPECT_EQ(static_cast<UINT>(WM_COMMAND), notices[0].message);
   EXPECT_EQ(MAKEWPARAM(kFieldId, EN_CHANGE), notices[0].wParam);
@@ -234,7 +238,7 @@ TEST_F(EditTest, InlineEditorClosesWithoutCommit) {
     ASSERT_NE(nullptr, editor);
     Type(editor, "9");
     c.close(editor, other);
-    EXPECT_TRUE(parent.TakeNotices().empty());
+    EXPECT_TRUE(parent.TakeNotes().empty());
     EXPECT_FALSE(IsWindow(editor));
     EXPECT_EQ(nullptr, GetOpenInlineEditor());
     char text[32];
@@ -252,7 +256,7 @@ TEST_F(EditTest, SecondInlineEditorReplacesTheFirst) {
   EXPECT_FALSE(IsWindow(first));
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(other, GetParent(second));
-  EXPECT_TRUE(parent.TakeNotices().empty());
+  EXPECT_TRUE(parent.TakeNotes().empty());
 
   // The editor dies with its field; the process no longer counts it as open.
   DestroyWindow(other);
@@ -268,10 +272,10 @@ TEST_F(EditTest, WheelIsIgnoredWhileAnInlineEditorIsOpen) {
   ASSERT_NE(nullptr, OpenEditor(field));
   Wheel(field, 120);
   Wheel(other, -120);
-  EXPECT_TRUE(parent.TakeNotices().empty());
+  EXPECT_TRUE(parent.TakeNotes().empty());
   CloseInlineEditor();
   Wheel(other, -120);
-  EXPECT_EQ(std::vector<int>{-1}, Steps(parent.TakeNotices(), other));
+  EXPECT_EQ(std::vector<int>{-1}, Steps(parent.TakeNotes(), other));
 }
 
 TEST_F(EditTest, SameTextDoesNotRepaint) {
@@ -310,7 +314,7 @@ TEST_F(EditTest, PaintPlacesTextFrameAndColours) {
   } const cases[] = {{focused, RGB(0x40, 0x41, 0x45), true}, {disabled, RGB(0x90, 0x90, 0x90), false}};
   for (const auto& c : cases) {
     int w = 0, h = 0;
-    const std::vector<COLORREF> pixels = ReadWindowPixels(c.field, &w, &h);
+    const std::vector<COLORREF> pixels = harness::ReadWindowPixels(c.field, &w, &h);
     ASSERT_EQ(40, w);
     ASSERT_EQ(21, h);
     int left = w, right = -1, top = h, bottom = -1;
