@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "ResourceIds.h"
+#include "controls/FormatPeakPair.h"
 #include "controls/Meter.h"
 #include "controls/SkinControls.h"
 #include "editor/QvPlugInPropPage.h"

@@ -5,6 +5,7 @@
 
 #include "ResourceIds.h"
 #include "controls/Edit.h"
+#include "controls/ParseFixedPoint.h"
 #include "controls/Slider.h"
 #include "editor/PageTables.h"
 #include "editor/QvPlugInPropPage.h"
