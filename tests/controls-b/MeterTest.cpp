@@ -257,4 +257,37 @@ TEST(FormatPeakPairTest, SpreadsTwoLevelsOverTheReadout) {
   DeleteObject(font);
 }
 
+// The page's readout is 52 x 11 in Arial 12 and draws with an end ellipsis: ordinary
+// levels must come out whole (the prefix needs a face with Arial's metrics for that).
+TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
+  TestParent parent;
+  HFONT font = ArialFont(12);
+  ASSERT_NE(nullptr, font);
+  HDC dc = GetDC(parent.window());
+  HGDIOBJ old = SelectObject(dc, font);
+  const struct {
+    int left, right;
+    const char* leftText;
+    const char* rightText;
+  } cases[] = {{-123, -456, "-12.3", "-45.6"}, {-9999, -599, "-Inf", "-59.9"}};
+  for (const auto& c : cases) {
+    char text[64];
+    FormatPeakPair(parent.window(), font, text, sizeof text, c.left, c.right);
+    char drawn[64 + 4];
+    lstrcpynA(drawn, text, sizeof drawn);
+    RECT r = {0, 0, 52, 11};
+    DrawTextA(dc, drawn, -1, &r, DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_VCENTER | DT_CENTER | DT_SINGLELINE);
+    EXPECT_STREQ(text, drawn) << "cut in the readout";
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    EXPECT_LE(size.cx, 52) << text;
+    const std::string whole(text);
+    EXPECT_EQ(0u, whole.find(c.leftText)) << text;
+    EXPECT_EQ(whole.size() - strlen(c.rightText), whole.rfind(c.rightText)) << text;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(parent.window(), dc);
+  DeleteObject(font);
+}
+
 }  // namespace
