@@ -4,6 +4,7 @@
 #include <math.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,14 +258,17 @@ TEST(FormatPeakPairTest, SpreadsTwoLevelsOverTheReadout) {
   DeleteObject(font);
 }
 
-// The page's readout is 52 x 11 in Arial 12 and draws with an end ellipsis: ordinary
-// levels must come out whole (the prefix needs a face with Arial's metrics for that).
+// The page's readout is a 52 x 11 label in Arial 12, which ends a text that does not
+// fit with an ellipsis: ordinary levels must come out whole, drawn as in a wider label.
 TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
   TestParent parent;
+  parent.FillBackground(RGB(255, 255, 255));
   HFONT font = ArialFont(12);
   ASSERT_NE(nullptr, font);
-  HDC dc = GetDC(parent.window());
-  HGDIOBJ old = SelectObject(dc, font);
+  const int kWide = 80;
+  HWND readout = parent.Create("kv:StaticText", 0x101, 10026, 10, 10, 52, 11);
+  HWND wide = parent.Create("kv:StaticText", 0x101, 10027, 10, 30, kWide, 11);
+  for (HWND label : {readout, wide}) SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const struct {
     int left, right;
     const char* leftText;
@@ -272,21 +276,39 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
   } cases[] = {{-123, -456, "-12.3", "-45.6"}, {-9999, -599, "-Inf", "-59.9"}};
   for (const auto& c : cases) {
     char text[64];
-    FormatPeakPair(parent.window(), font, text, sizeof text, c.left, c.right);
-    char drawn[64 + 4];
-    lstrcpynA(drawn, text, sizeof drawn);
-    RECT r = {0, 0, 52, 11};
-    DrawTextA(dc, drawn, -1, &r, DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_VCENTER | DT_CENTER | DT_SINGLELINE);
-    EXPECT_STREQ(text, drawn) << "cut in the readout";
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-    EXPECT_LE(size.cx, 52) << text;
+    FormatPeakPair(readout, font, text, sizeof text, c.left, c.right);
     const std::string whole(text);
     EXPECT_EQ(0u, whole.find(c.leftText)) << text;
     EXPECT_EQ(whole.size() - strlen(c.rightText), whole.rfind(c.rightText)) << text;
+    for (HWND label : {readout, wide}) {
+      SetWindowTextA(label, text);
+      UpdateWindow(label);
+    }
+    int w = 0, h = 0, ww = 0, wh = 0;
+    const std::vector<COLORREF> shown = ReadWindowPixels(readout, &w, &h);
+    const std::vector<COLORREF> reference = ReadWindowPixels(wide, &ww, &wh);
+    ASSERT_EQ(52, w);
+    // The ink of the text in the wide label, and where it must stand in the readout.
+    int first = ww, last = -1;
+    for (int y = 0; y < wh; ++y)
+      for (int x = 0; x < ww; ++x)
+        if (reference[static_cast<size_t>(y) * ww + x] != RGB(255, 255, 255)) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    ASSERT_LE(last - first + 1, w) << text << ": wider than the readout in this font";
+    int shownFirst = w;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255)) shownFirst = std::min(shownFirst, x);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = first; x <= last; ++x) {
+        const int at = x - first + shownFirst;
+        if (at >= w || shown[static_cast<size_t>(y) * w + at] != reference[static_cast<size_t>(y) * ww + x]) ++differing;
+      }
+    EXPECT_EQ(0, differing) << text << ": cut in the readout";
   }
-  SelectObject(dc, old);
-  ReleaseDC(parent.window(), dc);
   DeleteObject(font);
 }
 
