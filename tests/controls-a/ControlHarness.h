@@ -29,7 +29,8 @@ inline std::vector<Note>& Notes() {
 const LRESULT kRClickAnswer = 77;
 
 inline bool IsRecorded(UINT m) {
-  return m == WM_COMMAND || m == BTNN_RCLICK || (m >= WM_USER + 1100 && m < WM_USER + 1120);
+  // Slider notifications and the number field's steps.
+  return m == WM_COMMAND || m == BTNN_RCLICK || (m >= WM_USER + 1100 && m < WM_USER + 1120) || m == WM_USER + 1201;
 }
 
 inline LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
