@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench demo gallery editor clean
+.PHONY: all deps configure test bench demo gallery editor validate clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,6 +33,14 @@ gallery: all
 editor: all
 	@test -f $(BUILD)/bin/wahwah-editor.exe || { echo "make editor: the editor tool is not part of this build yet" >&2; exit 1; }
 	scripts/with-wine $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-editor.exe
+
+# The validator's long form: seeded random trials for VALIDATE_SECONDS (a new seed each
+# run unless VALIDATE_SEED is given; a failure prints the seed that repeats it).
+VALIDATE_SECONDS ?= 600
+VALIDATE_SEED ?=
+validate: all
+	scripts/with-wine $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-validate.exe --long \
+	    --seconds $(VALIDATE_SECONDS) $(if $(VALIDATE_SEED),--seed $(VALIDATE_SEED))
 
 clean:
 	rm -rf $(BUILD)
