@@ -491,8 +491,9 @@ void AutomationOnce(Shared& s, Rng& rng) {
     case 0: s.params->SetParam(index, RandomNormalized(rng)); break;
     case 1: {
       MP_DATA v = 0;
-      if (s.params->GetParam(index, &v) == S_OK && index < 14 && !(v >= -1e-3f && v <= 1.001f) && std::isfinite(v))
-        (void)0;  // the host's own value comes back unclamped; the engine clamps it
+      const HRESULT hr = s.params->GetParam(index, &v);
+      if (hr != (index < 14 ? S_OK : E_INVALIDARG))
+        Problem(s, "GetParam (%lu) returned 0x%08lX", static_cast<unsigned long>(index), static_cast<unsigned long>(hr));
       break;
     }
     case 2: case 3: {
@@ -841,7 +842,8 @@ void ResourcesTrial(TrialContext& c) {
     FormatsTrial(formats);
     TrialContext presets(seed + 2);
     PresetsTrial(presets);
-    if (!inner.failure.empty()) c.Fail("%s", inner.failure.c_str());
+    for (const TrialContext* t : {&inner, &formats, &presets})
+      if (!t->failure.empty()) c.Fail("%s", t->failure.c_str());
   };
   WatchStep("warm-up repetition");
   repetition(c.seed);
