@@ -3,6 +3,7 @@
 // produce a value that was never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -203,9 +204,10 @@ private:
 
 DWORD WINAPI BareStreamingThread(void* arg) {
   Shared& shared = *static_cast<Shared*>(arg);
-  std::vector<float> samples(kBlockFrames * 2, 0.25f);
+  std::vector<float> samples(kBlockFrames * 2);
   LONGLONG position = 0;
   while (!shared.stop.load()) {
+    std::fill(samples.begin(), samples.end(), 0.25f);  // fresh input: the block is processed in place
     shared.mp->UpdateToPosition(position);
     shared.filter->ProcessFloat(samples.data(), kBlockFrames);
     for (float s : samples)
