@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench demo gallery editor editor-shot clean
+.PHONY: all deps configure test bench demo gallery editor editor-shot validate clean
 
 # Two build trees from the same sources: i686 in $(BUILD) (programs in $(BUILD)/bin) and
 # x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
@@ -55,6 +55,14 @@ editor: all
 # A picture of the open editor with audio running: build/editor/editor.png.
 editor-shot: all
 	scripts/with-wine $(BUILD) scripts/editor-shot $(BUILD)
+
+# The validator's long form: seeded random trials for VALIDATE_SECONDS (a new seed each
+# run unless VALIDATE_SEED is given; a failure prints the seed that repeats it).
+VALIDATE_SECONDS ?= 600
+VALIDATE_SEED ?=
+validate: all
+	scripts/with-wine --arch=32 $(BUILD) scripts/wine-run $(BUILD)/bin/wahwah-validate.exe --long \
+	    --seconds $(VALIDATE_SECONDS) $(if $(VALIDATE_SEED),--seed $(VALIDATE_SEED))
 
 clean:
 	rm -rf $(BUILD)

@@ -193,6 +193,11 @@ LRESULT OnLButtonDown(HWND field, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnMouseMove(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   EditState* s = SkinState<EditState>(field);
   if (!s || !s->dragging) return DefWindowProcA(field, message, wParam, lParam);
+  // The button is up although no release came: this move is the release.
+  if (!(wParam & MK_LBUTTON)) {
+    EndDrag(field, s);
+    return 0;
+  }
   PostStep(field, DragStep(s, static_cast<short>(GET_X_LPARAM(lParam)),
                            static_cast<short>(GET_Y_LPARAM(lParam))));
   return 0;

@@ -236,6 +236,9 @@ LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PaintButton(window);
     NotifyCommand(window, over ? BTNC_REENTER : BTNC_LEAVE);
   }
+  // The button is up although no release came: this move, where the pointer now is, is
+  // the release.
+  if (!(wParam & MK_LBUTTON)) SendMessageA(window, WM_LBUTTONUP, 0, lParam);
   return 0;
 }
 

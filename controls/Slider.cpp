@@ -341,18 +341,29 @@ int Accelerate(int64_t d) {
   return static_cast<int>(d < 0 ? -limited : limited);
 }
 
-// The pointer at the screen's edge: move it to the centre (it is hidden, so the jump
-// is invisible) and skip the move this causes. Only while this drag holds the capture,
-// so a slider that lost the mouse never moves the pointer.
+// The pointer at the screen's edge: move it to the centre of the slider's top-level
+// window (it is hidden, so the jump is invisible) and skip the move this causes. Not the
+// centre of the screen: under Wine, SetCursorPos ends the pointer grab, and a release
+// over no window of ours would then never arrive. Only while this drag holds the
+// capture, so a slider that lost the mouse never moves the pointer.
 void RecentrePointer(HWND window, SliderState* s, const RECT& desktop) {
   if (GetCapture() != window) return;
   s->skipNextMove = 1;
-  SetCursorPos((desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2);
+  RECT target = desktop;
+  HWND root = GetAncestor(window, GA_ROOT);
+  RECT frame = {};
+  if (root && GetWindowRect(root, &frame) && IntersectRect(&frame, &frame, &desktop)) target = frame;
+  SetCursorPos((target.left + target.right) / 2, (target.top + target.bottom) / 2);
 }
+
+LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SliderState* s = State(window);
   if (!s || !s->dragging) return DefWindowProcA(window, message, wParam, lParam);
+  // The button is up although no release came (it went to another window, or was
+  // lost): this move is the release.
+  if (!(wParam & MK_LBUTTON)) return OnLButtonUp(window, WM_LBUTTONUP, wParam, lParam);
   POINT pointer = {};
   RECT desktop = {};
   GetCursorPos(&pointer);

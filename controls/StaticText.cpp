@@ -26,6 +26,12 @@ void PaintStaticText(HWND label) {
   char text[kTextChars + 1];
   GetWindowTextA(label, text, sizeof text);
   RECT r = {0, 0, p.width, p.height};
+  // A text whose box overruns the label by one pixel is whole all the same: that column
+  // is the blank after its last glyph (the peak readout's "-12.3 -45.6" in Arial 12 is
+  // 53 pixels in 52). It gets that column instead of an ellipsis.
+  RECT needed = r;
+  DrawTextA(p.dc, text, -1, &needed, DT_CALCRECT | DT_VCENTER | DT_CENTER);
+  if (needed.right - needed.left == p.width + 1) r.right = p.width + 1;
   DrawTextA(p.dc, text, -1, &r, DT_END_ELLIPSIS | DT_VCENTER | DT_CENTER);
   SelectObject(p.dc, oldFont);
   EndSkinPaint(&p);

@@ -20,6 +20,8 @@ CAudioTransform::CAudioTransform(HRESULT* phr, CreateAutomationFn createAutomati
       m_dsp{},
       m_derived{},
       m_derivedMemo{},
+      m_block{},
+      m_deferredPulls(0),
       m_sweepDisplay(0.0),
       m_inputLevel(0.0),
       m_clipLive{0, 0},
@@ -55,21 +57,29 @@ CAudioTransform::~CAudioTransform() {
 
 HRESULT CAudioTransform::SetParam(int index, int value, BOOL fromEditor) {
   if (!IsParamIndex(index)) return E_INVALIDARG;
+  UiCalls calls;
+  {
+    CAutoLock lock(&m_lock);
+    SetParamLocked(index, value, fromEditor, &calls);
+  }
+  calls.Make();
+  return S_OK;
+}
+
+void CAudioTransform::SetParamLocked(int index, int value, BOOL fromEditor, UiCalls* calls) {
   const int clamped = ClampParam(index, value);
-  CAutoLock lock(&m_lock);
   if (m_live.v[index] != clamped) {
     m_live.v[index] = clamped;
     m_valuesChanged = TRUE;
     m_settingsDirty = TRUE;
   }
   // The host hears of every call, changed or not: a drag that stands still is still
-  // a gesture it records.
+  // a gesture it records. The envelope's SetValue takes no lock.
   if (m_automation != nullptr) {
     const float normalized = ToNormalized(index, clamped);
     m_automation->Params()->SetParam(static_cast<DWORD>(index), normalized);
-    if (fromEditor) ReportUiChange(index, normalized);
+    if (fromEditor) ReportUiChange(index, normalized, calls);
   }
-  return S_OK;
 }
 
 int CAudioTransform::GetParam(int index) const {
@@ -112,46 +122,70 @@ HRESULT STDMETHODCALLTYPE CAudioTransform::GetAllParams(ParamBlock* out) {
 HRESULT STDMETHODCALLTYPE CAudioTransform::SetAllParams(const ParamBlock* in) {
   if (in == nullptr) return E_POINTER;
   const ParamBlock block = *in;  // in may be one of our own blocks
-  CAutoLock lock(&m_lock);
-  for (int i = 0; i < kParamCount; ++i) SetParam(i, block.v[i], TRUE);
-  m_valuesChanged = TRUE;
-  m_settingsDirty = TRUE;
-  EndCapture();
+  UiCalls calls;
+  {
+    CAutoLock lock(&m_lock);
+    for (int i = 0; i < kParamCount; ++i) SetParamLocked(i, block.v[i], TRUE, &calls);
+    m_valuesChanged = TRUE;
+    m_settingsDirty = TRUE;
+    EndCaptureLocked(&calls);
+  }
+  calls.Make();
   return S_OK;
 }
 
 // ---- capture bookkeeping towards the host ---------------------------------------------
 
-void CAudioTransform::ReportUiChange(int index, float normalized) {
+void CAudioTransform::UiCalls::Add(Kind kind, int index, MP_DATA value) {
+  if (count < kCapacity) calls[count++] = Call{kind, static_cast<DWORD>(index), value};
+}
+
+void CAudioTransform::UiCalls::Make() {
+  // Each thread makes its own calls in the order it collected them; calls collected on
+  // two threads at once may reach the host interleaved.
+  for (int i = 0; i < count; ++i) {
+    Call& c = calls[i];
+    switch (c.kind) {
+      case kBegin: callback->ParamsBeginCapture(&c.index, 1); break;
+      case kChanged: callback->ParamsChanged(&c.index, 1, &c.value); break;
+      case kEnd: callback->ParamsEndCapture(&c.index, 1); break;
+    }
+  }
+  count = 0;
+}
+
+void CAudioTransform::ReportUiChange(int index, float normalized, UiCalls* calls) {
   IMediaParamsUICallback* callback = m_automation->UICallback();
   if (callback == nullptr) return;
-  DWORD which;
+  calls->callback = callback;
   if (index != m_capturedIndex) {
-    if (m_capturedIndex >= 0) {
-      which = static_cast<DWORD>(m_capturedIndex);
-      callback->ParamsEndCapture(&which, 1);
-    }
+    if (m_capturedIndex >= 0) calls->Add(UiCalls::kEnd, m_capturedIndex);
     m_capturedIndex = index;
-    which = static_cast<DWORD>(index);
-    callback->ParamsBeginCapture(&which, 1);
+    calls->Add(UiCalls::kBegin, index);
   }
-  which = static_cast<DWORD>(index);
-  MP_DATA value = normalized;
-  callback->ParamsChanged(&which, 1, &value);
+  calls->Add(UiCalls::kChanged, index, normalized);
 }
 
 HRESULT STDMETHODCALLTYPE CAudioTransform::EndCapture() {
+  UiCalls calls;
+  {
+    CAutoLock lock(&m_lock);
+    EndCaptureLocked(&calls);
+  }
+  calls.Make();
+  return S_OK;
+}
+
+void CAudioTransform::EndCaptureLocked(UiCalls* calls) {
   // Setters on host threads open captures too, so the captured index is kept under
   // the lock.
-  CAutoLock lock(&m_lock);
-  if (m_captureHold || m_automation == nullptr || m_capturedIndex < 0) return S_OK;
+  if (m_captureHold || m_automation == nullptr || m_capturedIndex < 0) return;
   IMediaParamsUICallback* callback = m_automation->UICallback();
   if (callback != nullptr) {
-    DWORD which = static_cast<DWORD>(m_capturedIndex);
-    callback->ParamsEndCapture(&which, 1);
+    calls->callback = callback;
+    calls->Add(UiCalls::kEnd, m_capturedIndex);
   }
   m_capturedIndex = -1;
-  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CAudioTransform::SetCaptureHold(BOOL hold) {

@@ -94,6 +94,7 @@ public:
 
   // Takes the automation's current values into the live block, copies the block to
   // out (may be null) and returns whether any value had changed since the last pull.
+  // Waits for the engine lock: for callers off the streaming path.
   BOOL PullAutomation(ParamBlock* out);
 
   // Recomputes every derived value from the live block and the format. S_OK. Safe
@@ -125,7 +126,32 @@ private:
   enum { kNotifySlots = 2 };
   static constexpr int kNoUndoControl = INT_MIN;  // no SaveUndo yet
 
-  void ReportUiChange(int index, float normalized);
+  // Host callbacks collected under the engine lock and made after it is released, so
+  // a host that calls back into the filter from its callback, on any thread, never
+  // waits for a lock its own caller holds. Enough room for a whole-block apply: three
+  // calls per parameter and the closing end.
+  struct UiCalls {
+    enum Kind { kBegin, kChanged, kEnd };
+    struct Call {
+      Kind kind;
+      DWORD index;
+      MP_DATA value;
+    };
+    enum { kCapacity = 3 * kParamCount + 1 };
+    IMediaParamsUICallback* callback = nullptr;
+    int count = 0;
+    Call calls[kCapacity];
+    void Add(Kind kind, int index, MP_DATA value = 0.0f);
+    void Make();  // without the engine lock
+  };
+  // The lock-holding halves of the setter and of EndCapture.
+  void SetParamLocked(int index, int value, BOOL fromEditor, UiCalls* calls);
+  void EndCaptureLocked(UiCalls* calls);
+  void ReportUiChange(int index, float normalized, UiCalls* calls);
+  // The pull's merge and copy, engine lock held.
+  BOOL MergeAutomationLocked(ParamBlock* out);
+  // The streaming thread's pull: into m_block, without waiting for the lock.
+  BOOL PullAutomationOnStream();
   template <typename Sample, typename FrameLoop>
   HRESULT ProcessBlock(Sample* samples, DWORD frames, FrameLoop processFrames);
   bool PrepareBlock(BlockSetup* setup);
@@ -135,6 +161,11 @@ private:
   void FinishBlock(DWORD frames, const BlockMeters& meters);
 
   CCritSec m_lock;  // re-entrant: SetAllParams calls the setters while holding it
+  // The live block is the authoritative copy of the fourteen values: every write of it
+  // (setters, whole-block applies, the automation pull) holds m_lock; readers of single
+  // entries (the getters) read one aligned word without it. The envelopes are the
+  // automation's input to it (each setter writes through to its envelope) and m_block
+  // is the streaming thread's private copy of it.
   ParamBlock m_live;
   ParamBlock m_spare;
   ParamBlock m_undo;
@@ -151,6 +182,15 @@ private:
   DspState m_dsp;
   DerivedValues m_derived;
   DerivedMemo m_derivedMemo;  // streaming thread only
+  // The values the streaming thread computes a block with. It never reads the live
+  // block: at each block it takes the engine lock only if it is free, merges the
+  // automation into the live block and copies the live block here; when another thread
+  // holds the lock the block runs on the previous copy, and the pull is tried again at
+  // the next block (after kMaxDeferredPulls deferrals in a row it waits: holders of the
+  // lock never allocate, call out or wait while holding it, so the wait is short).
+  ParamBlock m_block;
+  int m_deferredPulls;
+  static constexpr int kMaxDeferredPulls = 8;
   volatile double m_sweepDisplay;
   volatile double m_inputLevel;
   volatile LONG m_clipLive[2];

@@ -11,13 +11,14 @@ HRESULT CAudioTransform::UpdateCoefficients() {
 }
 
 void CAudioTransform::UpdateCoefficientsOnStream() {
-  ComputeDerivedValues(m_live, m_format, &m_derived, &m_derivedMemo);
+  ComputeDerivedValues(m_block, m_format, &m_derived, &m_derivedMemo);
   m_derivedValid = TRUE;
 }
 
-BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
-  // Envelope values are read outside the engine lock: the envelopes take their own
-  // locks, and the streaming path never holds both kinds at once.
+BOOL CAudioTransform::MergeAutomationLocked(ParamBlock* out) {
+  // The envelopes' current values are single words read without their locks, so the
+  // merge can sit inside the engine lock: a setter's store to the live block and to its
+  // envelope can then never be undone by a merge of the envelope's older value.
   if (m_automation != nullptr) {
     float current[kParamCount];
     m_automation->CurrentValues(current, kParamCount);
@@ -29,11 +30,27 @@ BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
       }
     }
   }
-  CAutoLock lock(&m_lock);
   if (out != nullptr) *out = m_live;
   const BOOL changed = m_valuesChanged;
   m_valuesChanged = FALSE;
   if (changed) m_editorChanged = TRUE;
+  return changed;
+}
+
+BOOL CAudioTransform::PullAutomation(ParamBlock* out) {
+  CAutoLock lock(&m_lock);
+  return MergeAutomationLocked(out);
+}
+
+BOOL CAudioTransform::PullAutomationOnStream() {
+  if (!m_lock.TryLock()) {
+    // Without derived values there is no previous copy to run on.
+    if (m_derivedValid && ++m_deferredPulls < kMaxDeferredPulls) return FALSE;
+    m_lock.Lock();
+  }
+  m_deferredPulls = 0;
+  const BOOL changed = MergeAutomationLocked(&m_block);
+  m_lock.Unlock();
   return changed;
 }
 
@@ -51,7 +68,8 @@ HRESULT CAudioTransform::StartStream(const WAVEFORMATEX* format) {
   m_peak[0] = 0.0;
   m_peak[1] = 0.0;
   ResetWahFilter(&m_dsp.coefficients, &m_dsp.channel[0], &m_dsp.channel[1]);
-  PullAutomation(nullptr);
+  PullAutomation(&m_block);
+  m_deferredPulls = 0;
   PrepareDerivedMemo(format, &m_derivedMemo);
   UpdateCoefficientsOnStream();
   return S_OK;
@@ -69,17 +87,17 @@ bool CAudioTransform::PrepareBlock(BlockSetup* setup) {
     return false;
   }
   // The automation's changed test is consumed only when the pull saw no change.
-  const BOOL changed = PullAutomation(nullptr);
+  const BOOL changed = PullAutomationOnStream();
   if (changed || (m_automation != nullptr && m_automation->TestAndClearChanged() == S_OK) ||
       !m_derivedValid) {
     UpdateCoefficientsOnStream();
   }
   const WAVEFORMATEX* format = m_format;
   setup->derived = &m_derived;
-  MakeSweepSetup(m_derived, m_live.v[kParamWah], &setup->sweep);
+  MakeSweepSetup(m_derived, m_block.v[kParamWah], &setup->sweep);
   setup->rate = StreamRate(format);
   setup->stereo = format != nullptr && format->nChannels == 2;
-  setup->mode = &m_live.v[kParamMode];
+  setup->mode = &m_block.v[kParamMode];
   return true;
 }
 

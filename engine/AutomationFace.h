@@ -27,7 +27,8 @@ public:
   virtual void DetachOwner() {}
 
   // CurrentValue of envelopes 0..count-1 into out[0..count-1], in one call: the
-  // engine reads all of them every block.
+  // engine reads all of them every block, holding its own lock, so neither may wait
+  // for a lock (the envelopes' values are single words read without theirs).
   virtual void CurrentValues(float* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = CurrentValue(i);
   }

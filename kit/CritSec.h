@@ -11,6 +11,8 @@ public:
 
   void Lock() { EnterCriticalSection(&m_cs); }
   void Unlock() { LeaveCriticalSection(&m_cs); }
+  // Enters only when no other thread holds the section; true when entered.
+  bool TryLock() { return TryEnterCriticalSection(&m_cs) != FALSE; }
 
 private:
   CRITICAL_SECTION m_cs;

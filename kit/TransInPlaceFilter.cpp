@@ -32,7 +32,8 @@ HRESULT CTransInPlaceFilter::CreatePins() {
     m_output = nullptr;
     return FAILED(hr) ? hr : E_OUTOFMEMORY;
   }
-  IncrementPinVersion();
+  // No new pin version: to a host the filter has had these two pins all along, and an
+  // enumerator opened before the first request must go on to see both.
   m_pinsMade.store(true, std::memory_order_release);
   return S_OK;
 }

@@ -3,6 +3,7 @@
 // produce a value that was never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -152,6 +153,116 @@ TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
                                       << " (100: a sample that is not finite)";
   EXPECT_GT(shared.blocks.load(), 100);
   EXPECT_GT(shared.hostCalls.load(), 100);
+}
+
+// A host whose callback hands work to a thread of its own and waits for it: that thread
+// reads the parameters and sets one, while a stream runs. The callback must come when
+// the engine lock is free, or the host's thread waits for the lock its caller holds.
+class CallingBackHost : public IMediaParamsUICallback {
+public:
+  TestFilter* filter = nullptr;
+  std::atomic<long> calls{0};
+  std::atomic<long> stuck{0};
+  std::atomic<long> outside{0};
+  std::vector<HANDLE> late;  // workers that did not finish in time, joined at the end
+
+  STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
+    if (ppv != nullptr) *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP ParamsBeginCapture(DWORD*, DWORD) override { return CallBack(); }
+  STDMETHODIMP ParamsChanged(DWORD*, DWORD, MP_DATA*) override { return CallBack(); }
+  STDMETHODIMP ParamsEndCapture(DWORD*, DWORD) override { return CallBack(); }
+
+private:
+  static DWORD WINAPI Worker(void* arg) {
+    CallingBackHost& host = *static_cast<CallingBackHost*>(arg);
+    ParamBlock block;
+    host.filter->GetAllParams(&block);
+    int lowFreq = 0;
+    host.filter->GetLowFreq(&lowFreq);
+    if (block.v[1] < 0 || block.v[1] > 100 || lowFreq < 100 || lowFreq > 4000) host.outside.fetch_add(1);
+    host.filter->SetLowFreq(lowFreq == 500 ? 600 : 500, FALSE);
+    return 0;
+  }
+  HRESULT CallBack() {
+    calls.fetch_add(1);
+    if (stuck.load() > 0) return S_OK;  // once is enough to tell
+    HANDLE worker = CreateThread(nullptr, 0, Worker, this, 0, nullptr);
+    if (worker == nullptr) return S_OK;
+    if (WaitForSingleObject(worker, 2000) == WAIT_OBJECT_0) {
+      CloseHandle(worker);
+    } else {
+      stuck.fetch_add(1);
+      late.push_back(worker);
+    }
+    return S_OK;
+  }
+};
+
+DWORD WINAPI BareStreamingThread(void* arg) {
+  Shared& shared = *static_cast<Shared*>(arg);
+  std::vector<float> samples(kBlockFrames * 2);
+  LONGLONG position = 0;
+  while (!shared.stop.load()) {
+    std::fill(samples.begin(), samples.end(), 0.25f);  // fresh input: the block is processed in place
+    shared.mp->UpdateToPosition(position);
+    shared.filter->ProcessFloat(samples.data(), kBlockFrames);
+    for (float s : samples)
+      if (!std::isfinite(s)) shared.outside.fetch_add(1);
+    position += kBlockFrames;
+    shared.blocks.fetch_add(1);
+  }
+  return 0;
+}
+
+TEST(AutomationConcurrency, HostCallbackMayCallTheFilterFromAnotherThread) {
+  HRESULT hr = S_OK;
+  TestFilter filter(&hr);
+  ASSERT_EQ(S_OK, hr);
+  CallingBackHost host;
+  host.filter = &filter;
+  filter.MediaParams()->SetUICallback(&host);
+  Shared shared;
+  shared.filter = &filter;
+  shared.mp = filter.MediaParams();
+  const WAVEFORMATEX format = FloatStereo44100();
+  ASSERT_EQ(S_OK, filter.StartStream(&format));
+  HANDLE streaming = CreateThread(nullptr, 0, BareStreamingThread, &shared, 0, nullptr);
+  ASSERT_NE(nullptr, streaming);
+
+  // The editor's gestures: drags on two controls, the timer's end of capture, and a
+  // whole-block apply; the first stuck callback ends the run.
+  Lcg rng(11);
+  for (int i = 0; i < 60 && host.stuck.load() == 0; ++i) {
+    filter.SetWah(static_cast<int>(rng.Next() % 101), TRUE);
+    if (i % 3 == 0) filter.SetMix(static_cast<int>(rng.Next() % 101), TRUE);
+    if (i % 5 == 0) filter.EndCapture();
+    if (i % 20 == 0) {
+      ParamBlock block;
+      filter.GetAllParams(&block);
+      filter.SetAllParams(&block);
+    }
+  }
+  shared.stop.store(true);
+  const bool streamStopped = WaitForSingleObject(streaming, kWatchdogMs) == WAIT_OBJECT_0;
+  CloseHandle(streaming);
+  for (HANDLE worker : host.late) {
+    WaitForSingleObject(worker, kWatchdogMs);
+    CloseHandle(worker);
+  }
+  filter.MediaParams()->SetUICallback(nullptr);
+
+  EXPECT_TRUE(streamStopped);
+  EXPECT_EQ(0, host.stuck.load()) << "callbacks whose thread waited for the engine lock, of " << host.calls.load();
+  EXPECT_GT(host.calls.load(), 100);
+  EXPECT_EQ(0, host.outside.load() + shared.outside.load());
+  int lowFreq = 0;
+  filter.GetLowFreq(&lowFreq);
+  EXPECT_TRUE(lowFreq == 500 || lowFreq == 600) << lowFreq;
+  EXPECT_GT(shared.blocks.load(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,6 +258,62 @@ TEST(FormatPeakPairTest, SpreadsTwoLevelsOverTheReadout) {
   FormatPeakPair(parent.window(), font, small, sizeof small, -9999, -9999);
   EXPECT_STREQ("-Inf ", small);
   DeleteObject(wide);
+  DeleteObject(font);
+}
+
+// The page's readout is a 52 x 11 label in Arial 12, which ends a text that does not
+// fit with an ellipsis: ordinary levels must come out whole, drawn as in a wider label.
+TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
+  harness::Parent& parent = harness::Parent::Shared();
+  parent.Clear();
+  parent.FillBackground(RGB(255, 255, 255));
+  HFONT font = ArialFont(12);
+  ASSERT_NE(nullptr, font);
+  const int kWide = 80;
+  HWND readout = parent.Create("kv:StaticText", 10026, 10, 10, 52, 11, 0x101);
+  HWND wide = parent.Create("kv:StaticText", 10027, 10, 30, kWide, 11, 0x101);
+  for (HWND label : {readout, wide}) SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const struct {
+    int left, right;
+    const char* leftText;
+    const char* rightText;
+  } cases[] = {{-123, -456, "-12.3", "-45.6"}, {-9999, -599, "-Inf", "-59.9"}};
+  for (const auto& c : cases) {
+    char text[64];
+    FormatPeakPair(readout, font, text, sizeof text, c.left, c.right);
+    const std::string whole(text);
+    EXPECT_EQ(0u, whole.find(c.leftText)) << text;
+    EXPECT_EQ(whole.size() - strlen(c.rightText), whole.rfind(c.rightText)) << text;
+    for (HWND label : {readout, wide}) {
+      SetWindowTextA(label, text);
+      UpdateWindow(label);
+    }
+    int w = 0, h = 0, ww = 0, wh = 0;
+    const std::vector<COLORREF> shown = harness::ReadWindowPixels(readout, &w, &h);
+    const std::vector<COLORREF> reference = harness::ReadWindowPixels(wide, &ww, &wh);
+    ASSERT_EQ(52, w);
+    // The ink of the text in the wide label, and where it must stand in the readout.
+    int first = ww, last = -1;
+    for (int y = 0; y < wh; ++y)
+      for (int x = 0; x < ww; ++x)
+        if (reference[static_cast<size_t>(y) * ww + x] != RGB(255, 255, 255)) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    ASSERT_LE(last - first + 1, w) << text << ": wider than the readout in this font";
+    int shownFirst = w;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255)) shownFirst = std::min(shownFirst, x);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = first; x <= last; ++x) {
+        const int at = x - first + shownFirst;
+        if (at >= w || shown[static_cast<size_t>(y) * w + at] != reference[static_cast<size_t>(y) * ww + x]) ++differing;
+      }
+    EXPECT_EQ(0, differing) << text << ": cut in the readout";
+  }
+  parent.Clear();
   DeleteObject(font);
 }
 

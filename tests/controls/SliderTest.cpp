@@ -256,7 +256,9 @@ TEST_F(SliderTest, ReleasePutsThePointerOverTheThumbOrBackWhereThePressWas) {
 TEST_F(SliderTest, PointerAtTheScreenEdgeIsRecentredAndTheNextMoveSkipped) {
   RECT desktop;
   GetWindowRect(GetDesktopWindow(), &desktop);
-  const POINT centre = {(desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2};
+  // The centre of the page (the slider's top-level window), not of the screen: the
+  // pointer must land on a window of ours for the release to come back under Wine.
+  const POINT centre = {harness::kParentX + harness::kParentW / 2, harness::kParentY + harness::kParentH / 2};
   HWND s = MakeSlider(20, 30, 160, 20, 0, 0, 1000);
   struct Case {
     const char* name;

@@ -139,17 +139,20 @@ TEST_F(WithAutomation, SetAllParamsCapturesEachParameterInTurn) {
   ParamBlock b = engine_test::BlockOf(engine_test::kCreationValues);
   b.v[kParamLowFreq] = 99999;  // clamped
   engine->SetAllParams(&b);
-  std::vector<std::string> want;
+  // The values go in under the engine lock; the host's capture calls follow once it
+  // is released, in the same order.
+  std::vector<std::string> want, captures;
   for (int i = 0; i < 14; ++i) {
     const float n = ToNormalized(i, i == kParamLowFreq ? 4000 : engine_test::kCreationValues[i]);
     char value[32];
     std::snprintf(value, sizeof value, "%.9g", n);
     want.push_back("set " + std::to_string(i) + " " + value);
-    if (i > 0) want.push_back("end " + std::to_string(i - 1));
-    want.push_back("begin " + std::to_string(i));
-    want.push_back("changed " + std::to_string(i) + " " + value);
+    if (i > 0) captures.push_back("end " + std::to_string(i - 1));
+    captures.push_back("begin " + std::to_string(i));
+    captures.push_back("changed " + std::to_string(i) + " " + value);
   }
-  want.push_back("end 13");
+  captures.push_back("end 13");
+  want.insert(want.end(), captures.begin(), captures.end());
   EXPECT_EQ(fake->calls, want);
   EXPECT_EQ(Live().v[kParamLowFreq], 4000);
   EXPECT_TRUE(engine->IsSettingsDirty());

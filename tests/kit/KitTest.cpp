@@ -207,6 +207,32 @@ TEST_F(KitTest, PinEnumeration) {
   e->Release();
 }
 
+// A host's usual loop on a filter nobody has asked for a pin yet: making the pins on
+// that first request is no change of the pin set for the enumerator already open.
+TEST(KitFreshFilterTest, PinEnumerationOneAtATimeSeesBothPins) {
+  CNegate* fresh = Hold(new CNegate());
+  IEnumPins* e = nullptr;
+  ASSERT_HR(S_OK, fresh->EnumPins(&e));
+  const wchar_t* expected[] = {L"Input", L"Output"};
+  for (const wchar_t* name : expected) {
+    IPin* pin = nullptr;
+    ULONG fetched = 0;
+    ASSERT_HR(S_OK, e->Next(1, &pin, &fetched));
+    ASSERT_EQ(1u, fetched);
+    PIN_INFO info{};
+    ASSERT_HR(S_OK, pin->QueryPinInfo(&info));
+    EXPECT_STREQ(name, info.achName);
+    if (info.pFilter) info.pFilter->Release();
+    pin->Release();
+  }
+  IPin* pin = nullptr;
+  ULONG fetched = 7;
+  EXPECT_HR(S_FALSE, e->Next(1, &pin, &fetched));
+  EXPECT_EQ(0u, fetched);
+  e->Release();
+  EXPECT_EQ(0u, fresh->NonDelegatingRelease());
+}
+
 TEST_F(KitTest, PinInfo) {
   struct Case {
     IPin* pin;

@@ -81,10 +81,12 @@ const Item kPage[] = {
     {kSlider, 145, 263, 160, 20, 0, nullptr, 125, 0, 0, 360, 120, 30, kPlain, nullptr},
     {kEdit, 344, 58, 40, 21, 0x87, "-20.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
     {kSlider, 355, 86, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -200, 13, kPlain, nullptr},
+    // A loud moment that reached full scale on both channels: both peak lines at 0 dB,
+    // the readout 0.0 on both sides and both clip lights lit; the levels have fallen since.
     {kMeter, 343, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -180, 0, kPeakHold, nullptr},
     {kMeter, 373, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -240, 0, kPeakHold, nullptr},
     {kText, 338, 250, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kImage, 343, 262, 12, 9, 0, nullptr, 111, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kImage, 343, 262, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, nullptr},
     {kImage, 373, 262, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, nullptr},
 };
 
@@ -131,7 +133,7 @@ const Item kStates[] = {
     {kMeter, 184, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "-15"},
     {kMeter, 224, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, 0, 0, kPlain, "0"},
     {kMeter, 264, 386, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -300, 0, kPeakHold, "peak"},
-    {kMeter, 304, 386, 12, 144, 0x3, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "inverted"},
+    {kMeter, 314, 386, 12, 144, 0x3, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "inverted"},
     {kSlider, 360, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -300, 13, kPlain, "enabled"},
     {kSlider, 420, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -100, 13, kFocused, "focused"},
     {kSlider, 480, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -500, 13, kDisabled, "disabled"},
@@ -254,8 +256,9 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
                    reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
       SendMessageA(control, MTRM_SETRANGE, item.lo, item.hi);
       if (item.look == kPeakHold) {
-        // A loud moment, then the level falls while the peak line holds.
-        SendMessageA(control, MTRM_SETLEVELS, item.hi - 60, kMeterSilence);
+        // A loud moment (full scale on the page, -6 dB in the state list), then the level
+        // falls while the peak line holds.
+        SendMessageA(control, MTRM_SETLEVELS, item.caption ? item.hi - 60 : item.hi, kMeterSilence);
         for (int i = 0; i < 20; ++i) SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
       } else {
         SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
@@ -265,7 +268,11 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
       if (item.style & 0x100) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_readoutFont), 0);
         char text[64];
-        FormatPeakPair(control, g_readoutFont, text, sizeof text, -60, kMeterSilence);
+        // The page's readout matches its meters' peaks; the state list shows one side silent.
+        if (item.caption)
+          FormatPeakPair(control, g_readoutFont, text, sizeof text, -60, kMeterSilence);
+        else
+          FormatPeakPair(control, g_readoutFont, text, sizeof text, 0, 0);
         SetWindowTextA(control, text);
       } else {
         SetWindowTextA(control, item.text);

@@ -29,6 +29,9 @@ ENGRAVE_DARK = (150, 151, 147)
 ENGRAVE_LIGHT = (236, 236, 232)
 ACCENT = (176, 96, 18)     # group titles
 BAND = (34, 36, 40)
+# Button faces (top and bottom of the gradient), up and pressed.
+FACE_UP = ((222, 190, 156), (198, 166, 134))
+FACE_PRESSED = ((180, 152, 124), (208, 176, 144))
 
 
 def font(name, size):
@@ -317,10 +320,21 @@ def button_face(w, h, pressed):
     # Face: vertical gradient, dark outline, inner highlight.
     face = Image.new('RGBA', (fw, fh))
     fd = ImageDraw.Draw(face)
-    top, bottom = ((196, 197, 193), (226, 226, 222)) if pressed else ((246, 246, 243), (206, 207, 203))
+    # A warm sand face: the controls' lit tint (red and green up, blue halved) turns it
+    # amber; a neutral grey face would turn a pale lemon.
+    top, bottom = FACE_PRESSED if pressed else FACE_UP
     for y in range(fh):
         hline(fd, 0, fw - 1, y, mix(top, bottom, y / (fh - 1)) + (255,))
-    edge = Image.new('RGBA', (fw, fh), (92, 94, 96, 255))
+    # A light line exactly where the focus frame falls (three pixels in, the frame being
+    # drawn over the whole image): focus turns it from light to the frame's grey.
+    inset = 3
+    for y in range(inset, fh - inset):
+        for x in (inset, fw - inset):
+            fd.point((x, y), fill=mix(face.getpixel((x, y))[:3], (255, 255, 255), 0.6) + (255,))
+    for x in range(inset, fw - inset + 1):
+        for y in (inset, fh - inset):
+            fd.point((x, y), fill=mix(face.getpixel((x, y))[:3], (255, 255, 255), 0.6) + (255,))
+    edge = Image.new('RGBA', (fw, fh), (92, 84, 74, 255))
     inner = rounded_mask(fw, fh, 1.8, inset=1.0)
     outer = rounded_mask(fw, fh, 2.5)
     body = Image.composite(face, edge, inner)
@@ -370,9 +384,12 @@ def thumb(w, h, vertical):
 
     cap = Image.new('RGBA', (cw, ch))
     cd = ImageDraw.Draw(cap)
+    # The vertical cap rides between the meters and is drawn at a quarter strength when
+    # disabled: darker, with a black index line, it still shows there.
+    light, dark = ((250, 250, 248), (150, 152, 154)) if not vertical else ((178, 180, 184), (64, 66, 70))
     for y in range(ch):
         t = y / (ch - 1)
-        c = mix((250, 250, 248), (150, 152, 154), t ** 1.2)
+        c = mix(light, dark, t ** 1.2)
         hline(cd, 0, cw - 1, y, c + (255,))
     # Grip ridges and the index line.
     if not vertical:
@@ -383,9 +400,10 @@ def thumb(w, h, vertical):
         vline(cd, mid, 1, ch - 2, (40, 42, 46, 255))
     else:
         mid = ch // 2
-        hline(cd, 1, cw - 2, mid, (40, 42, 46, 255))
-        hline(cd, 1, cw - 2, mid + 1, (236, 236, 234, 255))
-    edge = Image.new('RGBA', (cw, ch), (70, 72, 76, 255))
+        hline(cd, 1, cw - 2, mid - 1, (0, 0, 0, 255))
+        hline(cd, 1, cw - 2, mid, (0, 0, 0, 255))
+        hline(cd, 1, cw - 2, mid + 1, (244, 244, 242, 255))
+    edge = Image.new('RGBA', (cw, ch), (70, 72, 76, 255) if not vertical else (20, 22, 26, 255))
     inner = rounded_mask(cw, ch, 2.2, inset=1.0)
     body = Image.composite(cap, edge, inner)
     body.putalpha(rounded_mask(cw, ch, 3.0))
