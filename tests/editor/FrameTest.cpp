@@ -135,7 +135,7 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
 
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(Centre(IDC_MODE)) + " click 1"));
-  PumpMessages(200);
+  PumpMessagesUntil([&] { return Text(IDC_MODE) != "Auto Wah"; }, 3000);
   EXPECT_EQ("Triggered", Text(IDC_MODE));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_ATTACK_SLIDER)));
 
@@ -146,7 +146,7 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   recorder.calls.clear();
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) + " mousedown 1 sleep 0.1 mousemove_relative -- -10 0 "
                        "sleep 0.1 mousemove_relative -- -10 0 sleep 0.1 mouseup 1"));
-  PumpMessages(300);
+  PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   int mix = 0;
   engine->GetMix(&mix);
   EXPECT_LT(mix, 100);

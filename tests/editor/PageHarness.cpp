@@ -143,6 +143,13 @@ void PageUnderTest::ClickButton(int id) const {
 
 bool PageUnderTest::Lit(int id) const { return SendMessageA(Control(id), BTNM_GETCHECK, 0, 0) != 0; }
 
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD settleMs) {
+  const DWORD start = GetTickCount();
+  while (!done() && GetTickCount() - start < timeoutMs) PumpMessages(10);
+  PumpMessages(settleMs);
+  return done();
+}
+
 void PumpMessages(DWORD ms) {
   const DWORD start = GetTickCount();
   do {

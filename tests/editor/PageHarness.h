@@ -2,6 +2,7 @@
 // activated into a window of the test (or found in the system's property frame), and
 // the small helpers the editor tests share.
 #pragma once
+#include <functional>
 #include <windows.h>
 #include <ocidl.h>
 #include <strmif.h>
@@ -45,6 +46,9 @@ IPropertyPage* NewPage();
 
 // Handles the messages waiting on this thread, for about ms milliseconds.
 void PumpMessages(DWORD ms);
+// Handles messages until done() holds or timeoutMs passed (pointer input from another
+// process arrives late on a busy machine); then for settleMs more. Returns done().
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD settleMs = 100);
 
 // Waits (pumping) up to timeoutMs for a top-level window of this process titled title
 // (or whose class is className when title is null); null on timeout.

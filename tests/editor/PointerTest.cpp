@@ -74,7 +74,7 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
 
   // A click on Bypass lights it.
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_BYPASS))) + " click 1"));
-  PumpMessages(200);
+  PumpMessagesUntil([&] { return engine->GetBypass() != FALSE; }, 3000);
   EXPECT_TRUE(engine->GetBypass());
   EXPECT_TRUE(SendMessageA(GetDlgItem(page, IDC_BYPASS), BTNM_GETCHECK, 0, 0));
 
@@ -86,7 +86,7 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   const POINT thumb = {thumbX, (r.top + r.bottom) / 2 - 2};
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) + " mousedown 1 sleep 0.1 mousemove_relative -- 8 0 sleep 0.1 "
                        "mousemove_relative -- 8 0 sleep 0.1 mouseup 1"));
-  PumpMessages(300);
+  PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   const int wah = Param(kParamWah);
   EXPECT_GT(wah, 50);
   EXPECT_EQ(std::to_string(wah), Text(IDC_WAH_FIELD));
@@ -103,7 +103,7 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_OUTPUT_FIELD))) +
                        " mousedown 1 sleep 0.1 mousemove_relative -- 0 -6 sleep 0.1 mousemove_relative -- 0 -6 "
                        "sleep 0.1 mouseup 1"));
-  PumpMessages(300);
+  PumpMessagesUntil([&] { return Param(kParamOutput) != output; }, 3000);
   EXPECT_NE(output, Param(kParamOutput));
   char expected[16];
   snprintf(expected, sizeof(expected), "%d.%d", Param(kParamOutput) / 10, Param(kParamOutput) % 10);
