@@ -44,7 +44,9 @@ const struct {
                  {"Tempo", 1, 300},      {"Attack", 10, 1000},  {"Release", 10, 2000},  {"Threshold", -600, 0},
                  {"Output", 0, 360},     {"Mix", 0, 100}};
 
-const DWORD kRates[] = {0, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
+// Rates below 8 000 Hz put the filter's settings at and above half the rate, where it
+// must stay stable.
+const DWORD kRates[] = {0, 1, 431, 500, 2000, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
 
 template <typename Face>
 Face* Query(IUnknown* unknown, REFIID riid) {
@@ -68,7 +70,9 @@ StreamFormat RandomAcceptedFormat(Rng& rng) {
   f.tag = k.tag;
   f.bits = k.bits;
   f.channels = static_cast<WORD>(1 + rng.Below(2));
-  f.rate = rng.Chance(80) ? kRates[rng.Below(sizeof kRates / sizeof kRates[0])] : 8000 + rng.Below(384000 - 8000 + 1);
+  f.rate = rng.Chance(80)   ? kRates[rng.Below(sizeof kRates / sizeof kRates[0])]
+           : rng.Chance(10) ? 1 + rng.Below(8000)
+                            : 8000 + rng.Below(384000 - 8000 + 1);
   f.formatBytes = rng.Chance(50) ? 16 : 18;
   return f;
 }
