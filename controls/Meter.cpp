@@ -5,17 +5,21 @@
 
 #include <math.h>
 #include <limits.h>
+#include <string.h>
 
 #include "controls/SkinControls.h"
-#include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
 
 namespace {
 
 struct MeterState {
   HDC offscreenDc;  // made at the first paint, kept until WM_DESTROY
-  HBITMAP offscreenBitmap;
+  HBITMAP offscreenBitmap;  // a 32-bit top-down DIB section: its pixels are offscreenBits
   HGDIOBJ offscreenOld;
+  BYTE* offscreenBits;
+  BYTE* scratch;  // the next picture is composed here and compared with the last one
+  int width, height;  // the picture's size, that of the first paint
+  int windowCurrent;  // the window shows the picture; until then every paint copies it whole
   int levelA, levelB;
   int minimum, maximum;
   int peakA, peakB;
@@ -56,29 +60,60 @@ void UpdateChannel(int input, int decay, int* level, int* peak, int* maximum, in
   }
 }
 
-void CopyLitRows(const MeterState* s, HDC dc, int w, int y, int height) {
-  if (height > 0) BlendImageRect(dc, 0, y, w, height, 0, y, s->lit, kFadeNone, w);
-}
+// The picture is composed in memory with the arithmetic of BlendImageRect at fade 255
+// (the images are opaque, so a pixel is the image's own; a translucent one would blend
+// over what lies below it exactly as BlendImageRect blends it).
+class Picture {
+ public:
+  Picture(BYTE* pixels, int w, int h) : pixels_(pixels), w_(w), h_(h) {}
 
-void CopyLitColumns(const MeterState* s, HDC dc, int w, int h, int x, int width) {
-  if (width > 0) BlendImageRect(dc, x, 0, width, h, x, 0, s->lit, kFadeNone, w);
-}
+  // The w x h rectangle at (x, y) of the image (rows of w_ pixels) onto the same place.
+  void Blend(const BYTE* image, int x, int y, int w, int h) {
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    if (x + w > w_) w = w_ - x;
+    if (y + h > h_) h = h_ - y;
+    if (w <= 0 || h <= 0) return;
+    for (int r = y; r < y + h; ++r) {
+      const size_t row = (static_cast<size_t>(r) * w_ + x) * 4;
+      const BYTE* src = image + row;
+      BYTE* d = pixels_ + row;
+      for (int c = 0; c < w; ++c, src += 4, d += 4) {
+        const int t = src[3];
+        const int f = t ? t + 1 : 0;
+        d[0] = static_cast<BYTE>(src[2] + (((d[0] - src[2]) * f) >> 8));
+        d[1] = static_cast<BYTE>(src[1] + (((d[1] - src[1]) * f) >> 8));
+        d[2] = static_cast<BYTE>(src[0] + (((d[2] - src[0]) * f) >> 8));
+      }
+    }
+  }
+  void LitRows(const BYTE* lit, int y, int height) {
+    if (height > 0) Blend(lit, 0, y, w_, height);
+  }
+  void LitColumns(const BYTE* lit, int x, int width) {
+    if (width > 0) Blend(lit, x, 0, width, h_);
+  }
 
-void DrawVerticalBar(const MeterState* s, HDC dc, int w, int h) {
+ private:
+  BYTE* pixels_;
+  int w_, h_;
+};
+
+void DrawVerticalBar(const MeterState* s, Picture* p, int h) {
   const int length = h - 2 * kBorder;
   const int n = ScaleLength(s, s->levelA, length);
   int k = s->inverted ? n : length - n;
   if (k < 0) k = 0;
   if (!s->centreMode) {
-    if (k < length) CopyLitRows(s, dc, w, k + kBorder, length - k);
+    if (k < length) p->LitRows(s->lit, k + kBorder, length - k);
   } else if (s->levelA < 0) {
-    CopyLitRows(s, dc, w, kCentreLine, k - 75);  // from the centre line down to k + 1
+    p->LitRows(s->lit, kCentreLine, k - 75);  // from the centre line down to k + 1
   } else {
-    CopyLitRows(s, dc, w, k + kBorder, length - k - 75);  // from k + 2 down to h - 78
+    p->LitRows(s->lit, k + kBorder, length - k - 75);  // from k + 2 down to h - 78
   }
 }
 
-void DrawHorizontalBar(const MeterState* s, HDC dc, int w, int h) {
+void DrawHorizontalBar(const MeterState* s, Picture* p, int w) {
   const int length = w - 2 * kBorder;
   if (s->marker) {
     const int n = ScaleLength(s, s->levelA, length - 3);
@@ -86,67 +121,127 @@ void DrawHorizontalBar(const MeterState* s, HDC dc, int w, int h) {
     int first = n + kBorder, last = n + kBorder + 2;
     if (first < 0) first = 0;
     if (last > w - 1) last = w - 1;
-    CopyLitColumns(s, dc, w, h, first, last - first + 1);
+    p->LitColumns(s->lit, first, last - first + 1);
     return;
   }
   int n = ScaleLength(s, s->levelA, length);
   if (n < 0) n = 0;
   if (n > length) n = length;
-  CopyLitColumns(s, dc, w, h, 0, n + kBorder);
+  p->LitColumns(s->lit, 0, n + kBorder);
 }
 
 // Two rows of the lit image where the held peak stands.
-void DrawPeakLine(const MeterState* s, HDC dc, int w, int h) {
+void DrawPeakLine(const MeterState* s, Picture* p, int h) {
   const int length = h - 2 * kBorder;
   const int m = ScaleLength(s, s->peakA, length);
   int row = s->inverted ? m : length - m;
   if (row < 0) row = 0;
-  if (row < length) CopyLitRows(s, dc, w, row + kBorder, 2);
+  if (row < length) p->LitRows(s->lit, row + kBorder, 2);
 }
 
-bool EnsureOffscreen(MeterState* s, HDC windowDc, int w, int h) {
+void FreeOffscreen(MeterState* s) {
+  if (s->offscreenDc) {
+    SelectObject(s->offscreenDc, s->offscreenOld);
+    DeleteDC(s->offscreenDc);
+  }
+  if (s->offscreenBitmap) DeleteObject(s->offscreenBitmap);
+  if (s->scratch) HeapFree(GetProcessHeap(), 0, s->scratch);
+  s->offscreenDc = nullptr;
+  s->offscreenBitmap = nullptr;
+  s->offscreenOld = nullptr;
+  s->offscreenBits = nullptr;
+  s->scratch = nullptr;
+}
+
+bool EnsureOffscreen(MeterState* s, HWND meter) {
   if (s->offscreenDc) return true;
-  HDC dc = CreateCompatibleDC(windowDc);
-  HBITMAP bitmap = CreateCompatibleBitmap(windowDc, w, h);
-  if (!dc || !bitmap) {
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
+  RECT client;
+  if (!GetClientRect(meter, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  const int w = client.right, h = client.bottom;
+  HDC windowDc = GetDC(meter);
+  if (!windowDc) return false;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  s->offscreenBitmap = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  s->offscreenDc = CreateCompatibleDC(windowDc);
+  ReleaseDC(meter, windowDc);
+  s->scratch = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(w) * h * 4));
+  if (!s->offscreenBitmap || !bits || !s->offscreenDc || !s->scratch) {
+    FreeOffscreen(s);
     return false;
   }
-  s->offscreenDc = dc;
-  s->offscreenBitmap = bitmap;
-  s->offscreenOld = SelectObject(dc, bitmap);
+  s->offscreenOld = SelectObject(s->offscreenDc, s->offscreenBitmap);
+  s->offscreenBits = static_cast<BYTE*>(bits);
+  s->width = w;
+  s->height = h;
   return true;
 }
 
-// The opaque unlit image replaces the whole previous picture, so no background is copied.
-void PaintMeter(HWND meter) {
+// Composes the picture of the current levels and returns the rectangle where it differs
+// from the last one (empty when it is the same).
+RECT ComposePicture(MeterState* s) {
+  const int w = s->width, h = s->height;
+  const size_t size = static_cast<size_t>(w) * h * 4;
+  BYTE* next = s->scratch;
+  memcpy(next, s->offscreenBits, size);
+  if (s->unlit && s->lit) {
+    Picture p(next, w, h);
+    // The opaque unlit image replaces the whole previous picture: no background is copied.
+    p.Blend(s->unlit, 0, 0, w, h);
+    if (s->vertical)
+      DrawVerticalBar(s, &p, h);
+    else
+      DrawHorizontalBar(s, &p, w);
+    if (s->ballistics) DrawPeakLine(s, &p, h);
+  }
+  RECT changed = {w, h, 0, 0};
+  const BYTE* last = s->offscreenBits;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  for (int r = 0; r < h; ++r) {
+    const BYTE* a = next + r * rowBytes;
+    const BYTE* b = last + r * rowBytes;
+    if (memcmp(a, b, rowBytes) == 0) continue;
+    int first = 0, end = w;
+    while (memcmp(a + first * 4, b + first * 4, 4) == 0) ++first;
+    while (memcmp(a + (end - 1) * 4, b + (end - 1) * 4, 4) == 0) --end;
+    if (first < changed.left) changed.left = first;
+    if (end > changed.right) changed.right = end;
+    if (r < changed.top) changed.top = r;
+    changed.bottom = r + 1;
+  }
+  if (changed.left >= changed.right) SetRectEmpty(&changed);
+  memcpy(s->offscreenBits, next, size);
+  return changed;
+}
+
+// Brings the window up to date with the levels: only the part of the picture that
+// changed is copied, and nothing at all (not even a DC) when nothing changed; whole
+// means the window must get the whole picture (its paint message).
+void ShowMeter(HWND meter, bool whole) {
   MeterState* s = SkinState<MeterState>(meter);
-  if (!s) return;
-  RECT client;
-  if (!GetClientRect(meter, &client) || client.right <= 0 || client.bottom <= 0) return;
+  if (!s || !EnsureOffscreen(s, meter)) return;
+  GdiFlush();  // the DIB section's pixels are touched directly
+  RECT area = ComposePicture(s);
+  if (whole || !s->windowCurrent) SetRect(&area, 0, 0, s->width, s->height);
+  if (IsRectEmpty(&area)) return;
   HDC windowDc = GetDC(meter);
-  if (!windowDc) return;
-  if (!EnsureOffscreen(s, windowDc, client.right, client.bottom)) {
-    ReleaseDC(meter, windowDc);
+  if (!windowDc) {
+    s->windowCurrent = 0;
     return;
   }
-  // The picture keeps the size of the first paint.
-  BITMAP info = {};
-  GetObjectA(s->offscreenBitmap, sizeof info, &info);
-  const int w = info.bmWidth, h = info.bmHeight;
-  HDC dc = s->offscreenDc;
-  if (s->unlit && s->lit) {
-    BlendImage(dc, 0, 0, w, h, s->unlit, kFadeNone, 0, 0);
-    if (s->vertical)
-      DrawVerticalBar(s, dc, w, h);
-    else
-      DrawHorizontalBar(s, dc, w, h);
-    if (s->ballistics) DrawPeakLine(s, dc, w, h);
-  }
-  BitBlt(windowDc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  BitBlt(windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top, s->offscreenDc, area.left,
+         area.top, SRCCOPY);
   ReleaseDC(meter, windowDc);
+  s->windowCurrent = 1;
 }
+
+void PaintMeter(HWND meter) { ShowMeter(meter, true); }
 
 LRESULT OnCreate(HWND meter, UINT, WPARAM, LPARAM) {
   MeterState* s = static_cast<MeterState*>(AllocSkinState(meter, sizeof(MeterState)));
@@ -167,13 +262,7 @@ LRESULT OnCreate(HWND meter, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnDestroy(HWND meter, UINT, WPARAM, LPARAM) {
-  if (MeterState* s = SkinState<MeterState>(meter)) {
-    if (s->offscreenDc) {
-      SelectObject(s->offscreenDc, s->offscreenOld);
-      DeleteDC(s->offscreenDc);
-    }
-    if (s->offscreenBitmap) DeleteObject(s->offscreenBitmap);
-  }
+  if (MeterState* s = SkinState<MeterState>(meter)) FreeOffscreen(s);
   FreeSkinState(meter);
   return 0;
 }
@@ -197,7 +286,7 @@ LRESULT OnSetLevels(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
     s->levelA = inputA;
     s->levelB = inputB;
   }
-  PaintMeter(meter);
+  ShowMeter(meter, false);
   return 0;
 }
 

@@ -36,6 +36,21 @@ HINSTANCE OwnModule() {
   return module;
 }
 
+// The paint buffer is a DIB section: selecting a device-dependent bitmap into a DC costs
+// Wine a trip to the display each time, and every temporary bitmap made compatible with
+// the buffer's DC (for blending, keyed copies) is then a DIB section as well.
+HBITMAP CreatePaintBitmap(HDC reference, int width, int height) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 }  // namespace
 
 void SetSkinInstance(HINSTANCE instance) { g_instance = instance; }
@@ -86,7 +101,7 @@ bool BeginSkinPaint(HWND window, HBITMAP background, SkinPaintBuffer* buffer) {
   buffer->windowDc = GetDC(window);
   if (!buffer->windowDc) return false;
   buffer->dc = CreateCompatibleDC(buffer->windowDc);
-  buffer->bitmap = CreateCompatibleBitmap(buffer->windowDc, buffer->width, buffer->height);
+  buffer->bitmap = CreatePaintBitmap(buffer->windowDc, buffer->width, buffer->height);
   if (!buffer->dc || !buffer->bitmap) {
     if (buffer->bitmap) DeleteObject(buffer->bitmap);
     if (buffer->dc) DeleteDC(buffer->dc);

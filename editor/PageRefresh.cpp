@@ -46,9 +46,16 @@ void CQvPlugInPropPage::OnTick() {
   SendItem(IDC_INPUT_METER_LEFT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
   SendItem(IDC_INPUT_METER_RIGHT, MTRM_SETLEVELS, static_cast<WPARAM>(input), 0);
 
+  // The text depends on the two values alone; writing it again unchanged would cost a
+  // window DC to measure it and a repaint of the readout.
+  const int left = PeakTenths(peak1), right = PeakTenths(peak2);
+  if (m_readoutShown && left == m_readoutLeft && right == m_readoutRight) return;
   char text[64];
-  FormatPeakPair(m_hwnd, m_readoutFont, text, sizeof(text), PeakTenths(peak1), PeakTenths(peak2));
+  FormatPeakPair(m_hwnd, m_readoutFont, text, sizeof(text), left, right);
   SetItemText(IDC_PEAK_READOUT, text);
+  m_readoutShown = TRUE;
+  m_readoutLeft = left;
+  m_readoutRight = right;
 }
 
 // Count 3 (a clip in the last block) shows bright, counts down one per tick to 1,

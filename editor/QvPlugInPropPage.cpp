@@ -288,6 +288,7 @@ void CQvPlugInPropPage::OnDestroy() {
   delete m_presets;
   m_presets = nullptr;
   for (HWND& item : m_items) item = nullptr;
+  m_readoutShown = FALSE;
   m_hwnd = nullptr;
 }
 

@@ -98,6 +98,10 @@ private:
   PresetStore* m_presets = nullptr;
   HBITMAP m_leds[3] = {};              // off, held, lit
   BOOL m_firstTick = TRUE;
+  // The values the peak readout shows; false until a tick of this window wrote them.
+  BOOL m_readoutShown = FALSE;
+  int m_readoutLeft = 0;
+  int m_readoutRight = 0;
   BOOL m_eraseCheck = FALSE;
 };
 

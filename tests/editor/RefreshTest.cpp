@@ -148,6 +148,23 @@ TEST_F(RefreshTest, PeakReadoutAndInputMeters) {
   EXPECT_EQ(0u, text.find("-Inf")) << text;
 }
 
+// The page writes the readout only when the peaks change; a window opened anew must
+// still get the text of the peaks the engine kept, not the template's.
+TEST_F(RefreshTest, ReopenedPageShowsTheKeptPeaks) {
+  p.SetParam(kParamMix, 0);
+  Start();
+  Push(0.5f, 1.0f);
+  p.Tick();
+  const std::string shown = p.Text(IDC_PEAK_READOUT);
+  ASSERT_EQ(0u, shown.find("-6.0")) << shown;
+  p.Tick(2);
+  EXPECT_EQ(shown, p.Text(IDC_PEAK_READOUT));
+  p.Deactivate();
+  ASSERT_TRUE(p.Activate());
+  p.Tick();
+  EXPECT_EQ(shown, p.Text(IDC_PEAK_READOUT));
+}
+
 TEST_F(RefreshTest, HostAutomationIsShownWithinOneTickStoppedAndRunning) {
   ASSERT_HR(S_OK, params->SetParam(kParamLowFreq, 1.0f));
   p.Tick();
