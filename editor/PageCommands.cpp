@@ -31,7 +31,7 @@ void CQvPlugInPropPage::RedisplayAll() {
 }
 
 void CQvPlugInPropPage::NextMode(HWND) {
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   int mode = 0;
   m_engine->GetMode(&mode);
   int next = mode + 1;
@@ -55,7 +55,7 @@ void CQvPlugInPropPage::UndoLast(HWND) {
 }
 
 void CQvPlugInPropPage::SwitchSetup(HWND) {
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   const int setup = 1 - m_engine->GetSetup();
   m_engine->SelectSetup(setup);
   SetItemText(IDC_SETUP, SetupCaption(setup));
@@ -82,7 +82,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
       case IDM_SETUP_A:
       case IDM_SETUP_B: {
         const int setup = command == IDM_SETUP_B ? 1 : 0;
-        m_engine->SaveUndo(-2);
+        m_engine->SaveUndo(kUndoSnapshotAlways);
         m_engine->SelectSetup(setup);
         SetItemText(IDC_SETUP, SetupCaption(setup));
         RedisplayAll();
@@ -92,7 +92,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
         m_engine->CopySetup(0, 1);   // nothing on the page changes
         break;
       case IDM_COPY_FROM_OTHER:
-        m_engine->SaveUndo(-2);
+        m_engine->SaveUndo(kUndoSnapshotAlways);
         m_engine->CopySetup(1, 0);
         RedisplayAll();
         break;
@@ -106,7 +106,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
 
 // The values a new filter starts with; the other setup and bypass stay.
 void CQvPlugInPropPage::ResetAll(HWND) {
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   for (int i = 0; i < kParamCount; ++i) (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
   RedisplayAll();
 }
@@ -114,7 +114,7 @@ void CQvPlugInPropPage::ResetAll(HWND) {
 // The undo block and the other setup start as the values the page found.
 void CQvPlugInPropPage::FirstTickStep() {
   m_firstTick = FALSE;
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   m_engine->CopySetup(0, 1);
   if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
 }

@@ -167,8 +167,7 @@ const ModeControl kModeControls[] = {
 const size_t kModeControlCount = sizeof(kModeControls) / sizeof(kModeControls[0]);
 
 const char* ModeName(int mode) {
-  static const char* const kNames[] = {"Manual", "Auto Wah", "Triggered"};
-  return mode >= 0 && mode < 3 ? kNames[mode] : "";
+  return mode >= 0 && mode < kModeCount ? kModeNames[mode] : "";
 }
 
 void FormatParamValue(int value, int decimals, char* text, size_t size) {

@@ -95,7 +95,7 @@ void CQvPlugInPropPage::OnSliderChanged(HWND slider, int value) {
 
 void CQvPlugInPropPage::OnSliderDefault(int id) {
   if (!m_engine) return;
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   if (const ParamBinding* b = FindBindingBySlider(id)) SetParam(m_engine, b->param, kParams[b->param].initialValue);
   RefreshControls(id, TRUE, TRUE);
 }
@@ -117,7 +117,7 @@ void CQvPlugInPropPage::OnFieldStep(HWND field, int step) {
 void CQvPlugInPropPage::OnTypedValue(int id, HWND field) {
   const ParamBinding* b = FindBindingByField(id);
   if (!m_engine || !b) return;
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   char text[20] = "";
   GetWindowTextA(field ? field : Item(id), text, sizeof(text));
   SetParam(m_engine, b->param, ParseFixedPoint(text, b->decimals));

@@ -53,7 +53,7 @@ CUnknown* CQvPlugInPropPage::CreateInstance(IUnknown* outer, HRESULT* phr) {
 }
 
 CQvPlugInPropPage::CQvPlugInPropPage(IUnknown* outer)
-    : CBasePropertyPage(nullptr, outer, IDD_EDITOR_PAGE, IDS_PAGE_TITLE) {
+    : CBasePropertyPage(outer, IDD_EDITOR_PAGE, IDS_PAGE_TITLE) {
   m_engine = nullptr;
   RegisterSkinControls();
   m_firstTick = TRUE;

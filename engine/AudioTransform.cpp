@@ -290,9 +290,9 @@ HRESULT STDMETHODCALLTYPE CAudioTransform::CopySetup(int from, int to) {
 
 HRESULT STDMETHODCALLTYPE CAudioTransform::SaveUndo(int controlId) {
   // One drag on one control saves once: while a capture is open, only a new control
-  // (or the forced -2) takes a new snapshot.
+  // (or kUndoSnapshotAlways) takes a new snapshot.
   const bool newControl = controlId >= 0 && controlId != m_lastUndoControl;
-  if (newControl || m_capturedIndex < 0 || controlId == -2) m_undo = m_live;
+  if (newControl || m_capturedIndex < 0 || controlId == kUndoSnapshotAlways) m_undo = m_live;
   m_lastUndoControl = controlId;
   return S_OK;
 }

@@ -36,6 +36,8 @@ extern constexpr ParamInfo kParams[kParamCount] = {
     MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100),
 };
 
+const char* const kModeNames[kModeCount] = {"Manual", "Auto Wah", "Triggered"};
+
 namespace {
 
 constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {

@@ -29,6 +29,10 @@ enum SweepMode {
   kModeAutoWah = 1,
   kModeTriggered = 2,
 };
+enum { kModeCount = 3 };
+
+// "Manual", "Auto Wah", "Triggered": the names of the SweepMode values.
+extern const char* const kModeNames[kModeCount];
 
 struct ParamInfo {
   const char* label;    // "Mode", "Wah", ... (the automation label and the preset key)

@@ -76,7 +76,7 @@ double DbTenths(int t) {
 double StreamRate(const WAVEFORMATEX* format) {
   // A format may say 0 Hz: compute as if it were the usual rate rather than divide
   // by zero into infinities.
-  if (format == nullptr || format->nSamplesPerSec == 0) return kFallbackRate;
+  if (format == nullptr || format->nSamplesPerSec == 0) return kFallbackSampleRate;
   return static_cast<double>(format->nSamplesPerSec);
 }
 

@@ -8,15 +8,13 @@
 #include <emmintrin.h>
 
 #include "IQvPlugInProp.h"
+#include "StreamUnits.h"
 #include "engine/FastTrig.h"
 #include "engine/ForceInline.h"
 
 // Added to every input sample and every all-pass output so the recursive state never
 // sinks into denormal values: the float constant 1e-30 widened to double.
 constexpr double kDenormalGuard = static_cast<double>(1e-30f);
-
-// Rate the engine computes with when no format is set or the format says 0 Hz.
-constexpr double kFallbackRate = 44100.0;
 
 // The resonator's frequency never goes beyond this fraction of the rate: from half
 // the rate on, its poles reach the unit circle (sin w0 <= 0, or cos w0 rounding to
@@ -55,7 +53,7 @@ struct DerivedValues {
   double dryGain;         // 1 - wet gain
 };
 
-// The rate for the coefficient step: nSamplesPerSec, or 44100 without a usable format.
+// The rate for the coefficient step: nSamplesPerSec, or kFallbackSampleRate without a usable format.
 double StreamRate(const WAVEFORMATEX* format);
 
 // The derived values that cost a library call, kept for the streaming thread: a
@@ -154,19 +152,6 @@ KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, 
       _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(0.45)), _mm_set1_pd(0.93)), S), inv);
   c->a1 = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), cosW0), inv);
   c->a2 = _mm_mul_pd(_mm_xor_pd(_mm_sub_pd(one, alpha), _mm_set1_pd(-0.0)), inv);
-}
-
-// Coefficients for one shaped position L at rate r (the formulas above).
-inline void CoefficientStep(const DerivedValues& d, double rate, double L, WahCoefficients* c) {
-  CoefficientSetup k;
-  MakeCoefficientSetup(d, rate, &k);
-  CoefficientPair pair;
-  CoefficientPairStep(k, _mm_set1_pd(L), &pair);
-  c->b0 = _mm_cvtsd_f64(pair.b0);
-  c->b1 = _mm_cvtsd_f64(pair.b1);
-  c->b2 = _mm_cvtsd_f64(pair.b2);
-  c->a1 = _mm_cvtsd_f64(pair.a1);
-  c->a2 = _mm_cvtsd_f64(pair.a2);
 }
 
 // One input sample x of one channel; returns the wet value and stores the dry value

@@ -12,7 +12,7 @@ CUnknown* CQvPlugIn::CreateInstance(IUnknown* outer, HRESULT* phr) {
 }
 
 CQvPlugIn::CQvPlugIn(IUnknown* outer, HRESULT* phr)
-    : CTransInPlaceFilter(nullptr, outer, CLSID_kvWahwah, phr, TRUE),
+    : CTransInPlaceFilter(outer, CLSID_kvWahwah),
       CAudioTransform(phr, CreateMediaParams) {
   m_filterPosition = 0;
   m_processedSinceStart = FALSE;
@@ -36,14 +36,7 @@ HRESULT STDMETHODCALLTYPE CQvPlugIn::NonDelegatingQueryInterface(REFIID riid, vo
 // The automation object sends these interfaces back to us from its own QueryInterface,
 // so its faces are taken directly; the reference is its own count, not the filter's.
 HRESULT CQvPlugIn::AutomationFace(REFIID riid, void** ppv) {
-  CMediaParams* params = static_cast<CMediaParams*>(Automation());
-  IUnknown* face = nullptr;
-  if (riid == IID_IMediaParams) face = static_cast<IMediaParams*>(params);
-  else if (riid == IID_IMediaParamInfo) face = static_cast<IMediaParamInfo*>(params);
-  else if (riid == IID_IMediaParamsSetUICallback) face = static_cast<IMediaParamsSetUICallback*>(params);
-  else if (riid == IID_IMediaParamsUICallback) face = static_cast<IMediaParamsUICallback*>(params);
-  if (!face) return E_NOINTERFACE;
-  return KitGetInterface(face, ppv);
+  return static_cast<CMediaParams*>(Automation())->Face(riid, ppv);
 }
 
 const KitFilterSetup* CQvPlugIn::GetSetupData() { return &kFilterSetup; }

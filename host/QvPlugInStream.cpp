@@ -2,7 +2,7 @@
 #include "host/QvPlugIn.h"
 #include <cstring>
 #include <uuids.h>
-#include "host/StreamPosition.h"
+#include "host/FrameTime.h"
 #include "kit/TransInPlaceOutputPin.h"
 
 namespace {
@@ -46,7 +46,7 @@ HRESULT CQvPlugIn::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   m_streamFormat.nAvgBytesPerSec = m_streamFormat.nBlockAlign * wf.nSamplesPerSec;
   m_streamFormat.cbSize = 0;
   SetFormat(&m_streamFormat);
-  NotifyEditors(direction == PINDIR_INPUT ? 0 : 1);
+  NotifyEditors(direction == PINDIR_INPUT ? kNotifyInputConnected : kNotifyOutputConnected);
   if (IAutomation* automation = Automation()) automation->SetSampleRate(static_cast<LONG>(wf.nSamplesPerSec));
   return S_OK;
 }
@@ -61,6 +61,10 @@ HRESULT CQvPlugIn::StopStreaming() {
   return S_OK;
 }
 
+// The kit's in-place Receive swallows a sample when the output pin is not connected
+// (S_OK); the filter always hands it to the output pin and returns what the delivery
+// gives, so an upstream pin pushing into a half-connected filter hears
+// VFW_E_NOT_CONNECTED instead of a success for audio that went nowhere.
 HRESULT CQvPlugIn::Receive(IMediaSample* sample) {
   HRESULT hr = Transform(sample);
   if (FAILED(hr)) return hr;

@@ -5,6 +5,7 @@
 #include <uuids.h>
 #include "kvGuids.h"
 #include "kit/ClassFactory.h"
+#include "kit/ClassKeyPath.h"
 #include "kit/Module.h"
 #include "kit/Registration.h"
 #include "host/FilterSetup.h"
@@ -47,14 +48,13 @@ void WriteLegacyKeys() {
   KitGuidToString(MEDIATYPE_Audio, major, 40);
   KitGuidToString(MEDIASUBTYPE_NULL, minor, 40);
   char keyName[64];
-  int n = std::snprintf(keyName, sizeof(keyName), "CLSID\\%ls", clsid);
   HKEY classKey = nullptr;
-  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) &&
+  if (KitClassKeyPath(CLSID_kvWahwah, "", keyName, sizeof(keyName)) &&
       RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_WRITE, &classKey) == ERROR_SUCCESS) {
     for (const LegacyPin& pin : kLegacyPins) WriteLegacyPin(classKey, pin, major, minor);
     RegCloseKey(classKey);
   }
-  n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
+  int n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
   char name[128];
   int m = std::snprintf(name, sizeof(name), "%ls", kFilterName);
   HKEY filterKey = nullptr;

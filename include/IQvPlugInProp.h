@@ -14,6 +14,22 @@ struct ParamBlock {
 };
 static_assert(sizeof(ParamBlock) == 56, "ParamBlock is 56 bytes");
 
+// The settings record a host keeps in its project: its size (UINT32), the
+// IQvPlugInProp IID, then a ParamBlock.
+enum { kSettingsRecordBytes = sizeof(UINT32) + sizeof(GUID) + sizeof(ParamBlock) };
+static_assert(kSettingsRecordBytes == 76, "the settings record is 76 bytes");
+
+// The notification code (the high word of wParam) of the WM_COMMAND the engine posts
+// to every window given to SetNotifyWindow.
+enum EngineNotifyCode : WORD {
+  kNotifyInputConnected = 0,    // the input pin took a format
+  kNotifyOutputConnected = 1,   // the output pin took a format
+  kNotifySettingsLoaded = 100,  // settings were loaded from a host's project
+};
+
+// The SaveUndo control id that always takes a new snapshot, open capture or not.
+enum { kUndoSnapshotAlways = -2 };
+
 struct IQvPlugInProp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetAllParams(ParamBlock* out) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetAllParams(const ParamBlock* in) = 0;

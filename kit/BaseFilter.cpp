@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <new>
 
-CBaseFilter::CBaseFilter(const WCHAR* objectName, IUnknown* outer, CCritSec* lock, REFCLSID clsid)
-    : CUnknown(objectName, outer), m_lock(lock), m_clsid(clsid) {}
+CBaseFilter::CBaseFilter(IUnknown* outer, CCritSec* lock, REFCLSID clsid)
+    : CUnknown(outer), m_lock(lock), m_clsid(clsid) {}
 
 CBaseFilter::~CBaseFilter() {
   if (m_clock) m_clock->Release();

@@ -16,7 +16,7 @@ class CBasePin;
 class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup, public IAMFilterMiscFlags {
 public:
   // lock: the filter lock (owned by the derived class); it guards state and connections.
-  CBaseFilter(const WCHAR* objectName, IUnknown* outer, CCritSec* lock, REFCLSID clsid);
+  CBaseFilter(IUnknown* outer, CCritSec* lock, REFCLSID clsid);
   ~CBaseFilter() override;
 
   KIT_DECLARE_IUNKNOWN

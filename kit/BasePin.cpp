@@ -5,10 +5,8 @@
 #include <cwchar>
 #include <new>
 
-CBasePin::CBasePin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                   const WCHAR* name, PIN_DIRECTION direction)
-    : CUnknown(objectName, nullptr), m_filter(filter), m_lock(lock), m_direction(direction) {
-  (void)phr;
+CBasePin::CBasePin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name, PIN_DIRECTION direction)
+    : CUnknown(nullptr), m_filter(filter), m_lock(lock), m_direction(direction) {
   if (name) {
     std::wcsncpy(m_name, name, MAX_PIN_NAME - 1);
     m_name[MAX_PIN_NAME - 1] = 0;

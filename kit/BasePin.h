@@ -21,8 +21,7 @@ class CBaseFilter;
 class CBasePin : public CUnknown, public IPin {
 public:
   // lock: the filter lock. name: the pin's name and identifier (QueryId, FindPin).
-  CBasePin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-           const WCHAR* name, PIN_DIRECTION direction);
+  CBasePin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name, PIN_DIRECTION direction);
   ~CBasePin() override;
 
   KIT_DECLARE_PIN_IUNKNOWN

@@ -20,8 +20,8 @@ bool TemplateSize(int dialogId, int* cx, int* cy) {
 
 }  // namespace
 
-CBasePropertyPage::CBasePropertyPage(const WCHAR* name, IUnknown* outer, int dialogId, int titleId)
-    : CUnknown(name, outer), m_dialogId(dialogId), m_titleId(titleId) {}
+CBasePropertyPage::CBasePropertyPage(IUnknown* outer, int dialogId, int titleId)
+    : CUnknown(outer), m_dialogId(dialogId), m_titleId(titleId) {}
 
 CBasePropertyPage::~CBasePropertyPage() {
   if (m_hwnd) DestroyWindow(m_hwnd);

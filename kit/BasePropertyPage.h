@@ -14,9 +14,9 @@
 
 class CBasePropertyPage : public CUnknown, public IPropertyPage {
 public:
-  // name: object name (may be null); dialogId: the dialog template in the kit's module;
-  // titleId: the string resource of the page's title.
-  CBasePropertyPage(const WCHAR* name, IUnknown* outer, int dialogId, int titleId);
+  // dialogId: the dialog template in the kit's module; titleId: the string resource of
+  // the page's title.
+  CBasePropertyPage(IUnknown* outer, int dialogId, int titleId);
   ~CBasePropertyPage() override;   // destroys a dialog still open, releases the site
 
   KIT_DECLARE_IUNKNOWN

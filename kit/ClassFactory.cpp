@@ -2,7 +2,7 @@
 #include <new>
 
 CClassFactory::CClassFactory(const KitFactoryTemplate* tmpl)
-    : CUnknown(L"class factory", nullptr), m_template(tmpl) {}
+    : CUnknown(nullptr), m_template(tmpl) {}
 
 HRESULT STDMETHODCALLTYPE CClassFactory::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

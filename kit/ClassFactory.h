@@ -5,26 +5,17 @@
 #include <vfwmsgs.h>
 #include "kit/Unknown.h"
 
-// Registration data of a filter for the filter mapper (also IAMovieSetup).
-struct KitFilterSetup {
-  const CLSID* clsid;
-  const WCHAR* name;
-  DWORD merit;
-  UINT pinCount;
-  const REGFILTERPINS* pins;
-};
+struct KitFilterSetup;  // kit/Registration.h
 
 // Creates an object for a template: returns it with no reference taken, or null. *phr
 // starts as S_OK; a creation function that fails stores the failure there (the factory
 // then deletes whatever object came back).
 typedef CUnknown* (*KitCreateFn)(IUnknown* outer, HRESULT* phr);
-typedef void (*KitInitFn)(BOOL loading, const CLSID* clsid);
 
 struct KitFactoryTemplate {
   const WCHAR* name;
   const CLSID* clsid;
   KitCreateFn create;
-  KitInitFn init;                 // may be null
   const KitFilterSetup* setup;    // null: not registered with the filter mapper
 };
 

@@ -2,7 +2,7 @@
 #include <new>
 
 CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position)
-    : CUnknown(L"media type enumerator", nullptr), m_pin(pin), m_position(position),
+    : CUnknown(nullptr), m_pin(pin), m_position(position),
       m_version(pin->MediaTypeVersion()) {
   m_pin->AddRef();
 }

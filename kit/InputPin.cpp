@@ -2,9 +2,8 @@
 #include "kit/BaseFilter.h"
 #include <uuids.h>
 
-CBaseInputPin::CBaseInputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock,
-                             HRESULT* phr, const WCHAR* name)
-    : CBasePin(objectName, filter, lock, phr, name, PINDIR_INPUT) {}
+CBaseInputPin::CBaseInputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name)
+    : CBasePin(filter, lock, name, PINDIR_INPUT) {}
 
 CBaseInputPin::~CBaseInputPin() {
   if (m_allocator) m_allocator->Release();

@@ -16,8 +16,7 @@
 
 class CBaseInputPin : public CBasePin, public IMemInputPin {
 public:
-  CBaseInputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                const WCHAR* name);
+  CBaseInputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name);
   ~CBaseInputPin() override;
 
   KIT_DECLARE_PIN_IUNKNOWN

@@ -2,9 +2,8 @@
 #include "kit/BaseFilter.h"
 #include <uuids.h>
 
-CBaseOutputPin::CBaseOutputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock,
-                               HRESULT* phr, const WCHAR* name)
-    : CBasePin(objectName, filter, lock, phr, name, PINDIR_OUTPUT) {}
+CBaseOutputPin::CBaseOutputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name)
+    : CBasePin(filter, lock, name, PINDIR_OUTPUT) {}
 
 CBaseOutputPin::~CBaseOutputPin() {
   if (m_allocator) m_allocator->Release();

@@ -21,8 +21,7 @@
 
 class CBaseOutputPin : public CBasePin {
 public:
-  CBaseOutputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                 const WCHAR* name);
+  CBaseOutputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name);
   ~CBaseOutputPin() override;
 
   // IPin calls that belong to input pins.

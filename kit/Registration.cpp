@@ -1,4 +1,5 @@
 #include "kit/Registration.h"
+#include "kit/ClassKeyPath.h"
 #include "kit/Module.h"
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,7 @@ HRESULT SetStringValue(HKEY key, const char* name, const char* text) {
 }
 
 HRESULT ClassKeyName(REFCLSID clsid, char* out, size_t size) {
-  WCHAR guid[40];
-  KitGuidToString(clsid, guid, 40);
-  int n = std::snprintf(out, size, "CLSID\\%ls", guid);
-  return (n > 0 && static_cast<size_t>(n) < size) ? S_OK : E_FAIL;
+  return KitClassKeyPath(clsid, "", out, size) ? S_OK : E_FAIL;
 }
 
 HRESULT WriteClassKeys(const KitFactoryTemplate& tmpl, const char* modulePath) {

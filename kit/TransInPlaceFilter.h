@@ -22,8 +22,7 @@ class CTransInPlaceOutputPin;
 
 class CTransInPlaceFilter : public CBaseFilter {
 public:
-  CTransInPlaceFilter(const WCHAR* objectName, IUnknown* outer, REFCLSID clsid, HRESULT* phr,
-                      BOOL modifiesData = TRUE);
+  CTransInPlaceFilter(IUnknown* outer, REFCLSID clsid);
   ~CTransInPlaceFilter() override;   // deletes the pins, then the locks go
 
   int GetPinCount() override;
@@ -62,7 +61,12 @@ public:
   CTransInPlaceInputPin* InputPin();     // creates the pins on first use; null if that failed
   CTransInPlaceOutputPin* OutputPin();
   CCritSec* ReceiveLock() { return &m_csReceive; }
-  BOOL ModifiesData() const { return m_modifiesData; }
+
+  // The two pins carry one type, so each sees it from the other pin: a pin accepts mt
+  // when CheckInputType does and, with the other pin connected, that pin's peer too;
+  // the one type a pin offers is the other pin's connection type.
+  HRESULT CheckTypeWithOtherPin(const CMediaType* mt, const CBasePin* other);
+  HRESULT TypeOfOtherPin(int position, const CBasePin* other, CMediaType* mt);
   BOOL IsStreaming() const { return m_streaming; }
 
 protected:
@@ -76,6 +80,5 @@ private:
   BOOL BothConnected();
 
   std::atomic<bool> m_pinsMade{false};   // both pins exist (set once, under the filter lock)
-  BOOL m_modifiesData;
   BOOL m_streaming = FALSE;
 };

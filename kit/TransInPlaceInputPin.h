@@ -8,7 +8,7 @@ class CTransInPlaceFilter;
 
 class CTransInPlaceInputPin : public CBaseInputPin {
 public:
-  CTransInPlaceInputPin(CTransInPlaceFilter* filter, HRESULT* phr);
+  explicit CTransInPlaceInputPin(CTransInPlaceFilter* filter);
 
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;   // the output's type

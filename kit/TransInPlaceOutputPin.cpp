@@ -2,8 +2,8 @@
 #include "kit/TransInPlaceFilter.h"
 #include "kit/TransInPlaceInputPin.h"
 
-CTransInPlaceOutputPin::CTransInPlaceOutputPin(CTransInPlaceFilter* filter, HRESULT* phr)
-    : CBaseOutputPin(L"in-place output pin", filter, filter->FilterLock(), phr, L"Output"),
+CTransInPlaceOutputPin::CTransInPlaceOutputPin(CTransInPlaceFilter* filter)
+    : CBaseOutputPin(filter, filter->FilterLock(), L"Output"),
       m_transform(filter) {}
 
 HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -13,19 +13,11 @@ HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::NonDelegatingQueryInterface(RE
 }
 
 HRESULT CTransInPlaceOutputPin::CheckMediaType(const CMediaType* mt) {
-  HRESULT hr = m_transform->CheckInputType(mt);
-  if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
-  CTransInPlaceInputPin* in = m_transform->InputPin();
-  if (in && in->IsConnected() && in->GetConnected()->QueryAccept(mt) != S_OK)
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  return S_OK;
+  return m_transform->CheckTypeWithOtherPin(mt, m_transform->InputPin());
 }
 
 HRESULT CTransInPlaceOutputPin::GetMediaType(int position, CMediaType* mt) {
-  if (position < 0) return E_INVALIDARG;
-  CTransInPlaceInputPin* in = m_transform->InputPin();
-  if (position > 0 || !in || !in->IsConnected()) return VFW_S_NO_MORE_ITEMS;
-  return mt->Set(in->CurrentMediaType());
+  return m_transform->TypeOfOtherPin(position, m_transform->InputPin(), mt);
 }
 
 LONG CTransInPlaceOutputPin::MediaTypeVersion() { return CBaseOutputPin::MediaTypeVersion(); }

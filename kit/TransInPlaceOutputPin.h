@@ -8,7 +8,7 @@ class CTransInPlaceFilter;
 
 class CTransInPlaceOutputPin : public CBaseOutputPin, public IMediaSeeking {
 public:
-  CTransInPlaceOutputPin(CTransInPlaceFilter* filter, HRESULT* phr);
+  explicit CTransInPlaceOutputPin(CTransInPlaceFilter* filter);
 
   KIT_DECLARE_PIN_IUNKNOWN
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;

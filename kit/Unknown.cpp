@@ -5,9 +5,8 @@ volatile LONG g_liveObjects = 0;
 volatile LONG g_serverLocks = 0;
 }  // namespace
 
-CUnknown::CUnknown(const WCHAR* objectName, IUnknown* outer)
+CUnknown::CUnknown(IUnknown* outer)
     : m_owner(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {
-  (void)objectName;
   InterlockedIncrement(&g_liveObjects);
 }
 

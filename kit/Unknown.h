@@ -18,7 +18,7 @@ struct INonDelegatingUnknown {
 class CUnknown : public INonDelegatingUnknown {
 public:
   // outer: the controlling unknown when aggregated, or null (the object is its own owner).
-  CUnknown(const WCHAR* objectName, IUnknown* outer);
+  explicit CUnknown(IUnknown* outer);
   virtual ~CUnknown();
   CUnknown(const CUnknown&) = delete;
   CUnknown& operator=(const CUnknown&) = delete;

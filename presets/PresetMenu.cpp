@@ -72,7 +72,7 @@ bool CarryOut(PresetStore& store, HWND page, IQvPlugInProp* engine, int command)
 }  // namespace
 
 void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version) {
-  engine.SaveUndo(-2);
+  engine.SaveUndo(kUndoSnapshotAlways);
   ParamBlock block = {};
   const int taken = ApplyPresetData(data, version, &block);
   for (int i = 0; i < kParamCount; ++i) {

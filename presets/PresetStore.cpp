@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kit/ClassKeyPath.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetLocation.h"
 
@@ -357,10 +358,5 @@ void PresetStore::SanitizeFileName(char* text) {
 // ---- Identifiers -----------------------------------------------------------
 
 void BuildClassKeyPath(const GUID& clsid, char* out, size_t size) {
-  if (!out || size == 0) return;
-  snprintf(out, size,
-           "SOFTWARE\\Classes\\CLSID\\{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-           static_cast<unsigned long>(clsid.Data1), clsid.Data2, clsid.Data3, clsid.Data4[0],
-           clsid.Data4[1], clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5],
-           clsid.Data4[6], clsid.Data4[7]);
+  KitClassKeyPath(clsid, kKitClassesPrefix, out, size);
 }

@@ -133,7 +133,6 @@ class PresetStore {
   const char* FilePath() const { return filePath_; }
   const char* PluginName() const { return pluginName_; }
   const char* OwnIdentifier() const { return ownIdentifier_; }
-  const char* AlternateIdentifier() const { return alternateIdentifier_; }
   const char* Title() const { return title_; }
   HINSTANCE Instance() const { return instance_; }
   HWND OwnerWindow() const { return ownerWindow_; }

@@ -5,9 +5,15 @@
 
 #include "engine/AudioTransform.h"
 
-class BareEngine : public CAudioTransform {
+// The creation result is a base that comes first, so it exists before the engine's
+// constructor writes to it (as tests/support/TestEngine.h does).
+struct BareEngineResult {
+  HRESULT hr = S_OK;
+};
+
+class BareEngine : public BareEngineResult, public CAudioTransform {
 public:
-  explicit BareEngine(CreateAutomationFn automation = nullptr) : CAudioTransform(&m_hr, automation) {}
+  explicit BareEngine(CreateAutomationFn automation = nullptr) : CAudioTransform(&hr, automation) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     *out = nullptr;
     return E_NOINTERFACE;
@@ -15,7 +21,4 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
-
-private:
-  HRESULT m_hr = S_OK;
 };

@@ -17,6 +17,7 @@
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "engine/BlockProcess.h"
+#include "tests/support/WaveFormat.h"
 
 namespace {
 
@@ -65,13 +66,8 @@ void RunBlock(BareEngine& engine, Format format, int channels, const std::vector
 
 double EngineNsPerFrame(Format format, int channels, int mode) {
   static const WORD kBits[] = {16, 32, 64};
-  WAVEFORMATEX wfx{};
-  wfx.wFormatTag = format == kPcm16 ? WAVE_FORMAT_PCM : 3;
-  wfx.nChannels = static_cast<WORD>(channels);
-  wfx.nSamplesPerSec = 44100;
-  wfx.wBitsPerSample = kBits[format];
-  wfx.nBlockAlign = static_cast<WORD>(wfx.wBitsPerSample / 8 * channels);
-  wfx.nAvgBytesPerSec = wfx.nBlockAlign * wfx.nSamplesPerSec;
+  const WAVEFORMATEX wfx = MakeWaveFormat(format == kPcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT,
+                                          static_cast<WORD>(channels), 44100, kBits[format]);
 
   BareEngine engine;
   ParamBlock params;

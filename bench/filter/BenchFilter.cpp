@@ -59,9 +59,7 @@ HRESULT AutomateAll(IMediaParams* params) {
 // Upstream of the filter: offers the float type and owns the allocator.
 class SourcePin : public CBaseOutputPin {
 public:
-  SourcePin(CBaseFilter* f, CCritSec* lock, HRESULT* hr) : CBaseOutputPin(L"bench source", f, lock, hr, L"Out") {
-
-  }
+  SourcePin(CBaseFilter* f, CCritSec* lock) : CBaseOutputPin(f, lock, L"Out") {}
   HRESULT CheckMediaType(const CMediaType* mt) override { return mt->Equals(m_type) ? S_OK : S_FALSE; }
   HRESULT GetMediaType(int position, CMediaType* mt) override {
     if (m_type.IsEmpty()) {
@@ -87,7 +85,7 @@ private:
 // Downstream: takes every sample and does nothing with it.
 class SinkPin : public CBaseInputPin {
 public:
-  SinkPin(CBaseFilter* f, CCritSec* lock, HRESULT* hr) : CBaseInputPin(L"bench sink", f, lock, hr, L"In") {}
+  SinkPin(CBaseFilter* f, CCritSec* lock) : CBaseInputPin(f, lock, L"In") {}
   HRESULT CheckMediaType(const CMediaType* mt) override { return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE; }
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
 };
@@ -95,10 +93,7 @@ public:
 template <typename Pin>
 class OnePinFilter : public CBaseFilter {
 public:
-  OnePinFilter() : CBaseFilter(L"bench", nullptr, &m_cs, CLSID_NULL) {
-    HRESULT hr = S_OK;
-    pin = new Pin(this, &m_cs, &hr);
-  }
+  OnePinFilter() : CBaseFilter(nullptr, &m_cs, CLSID_NULL) { pin = new Pin(this, &m_cs); }
   ~OnePinFilter() override { delete pin; }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int i) override { return i == 0 ? pin : nullptr; }

@@ -5,6 +5,7 @@
 #include <medparam.h>
 
 #include "HostInterfaces.h"
+#include "IQvPlugInProp.h"
 #include "engine/AutomationFace.h"
 #include "host/automation/ParamEnvelope.h"
 
@@ -14,11 +15,15 @@ class CMediaParams : public IMediaParams,
                      public IMediaParamsUICallback,
                      public IAutomation {
 public:
-  static constexpr DWORD kParamCount = 14;
   static constexpr DWORD kAllParams = 0xFFFFFFFF;
 
   // IUnknown, shared by the four faces.
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+
+  // The face for riid among the four the owner hands out for this object (IMediaParams,
+  // IMediaParamInfo, IMediaParamsSetUICallback, IMediaParamsUICallback), with a
+  // reference on this object's count; any other riid: E_NOINTERFACE, *ppv null.
+  HRESULT Face(REFIID riid, void** ppv);
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
 
@@ -72,7 +77,7 @@ private:
   IMediaParamsUICallback* volatile m_hostCallback = nullptr;  // one reference held
   volatile LONG m_refCount = 0;
   CParamEnvelope* m_envelopes = nullptr;          // kParamCount, owned
-  volatile LONG m_sampleRate = 44100;
+  volatile LONG m_sampleRate = static_cast<LONG>(kFallbackSampleRate);
   volatile LONG m_changedFlag = FALSE;
 };
 

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/automation/ReferenceTime.h"
+#include "host/FrameTime.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnitsPerSecond = 10000000.0;
 
 bool SameSegment(const MP_ENVELOPE_SEGMENT& a, const MP_ENVELOPE_SEGMENT& b) {
   return std::memcmp(&a, &b, sizeof(MP_ENVELOPE_SEGMENT)) == 0;

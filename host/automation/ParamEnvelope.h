@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "StreamUnits.h"
 #include "engine/ParamDescriptor.h"
 #include "kit/CritSec.h"
 
@@ -14,7 +15,7 @@ public:
   // More segments than this are refused: the array's byte size must stay in 32 bits.
   static constexpr DWORD kMaxSegments = 134217727;  // 2^27 - 1
   // Used for time conversions when the stream reports no usable sample rate.
-  static constexpr double kFallbackSamplesPer100ns = 44100.0 / 10000000.0;
+  static constexpr double kFallbackSamplesPer100ns = kFallbackSampleRate / kUnitsPerSecond;
 
   CParamEnvelope();
   virtual ~CParamEnvelope();

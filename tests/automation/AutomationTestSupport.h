@@ -9,24 +9,14 @@
 #include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
 #include "kvGuids.h"
+#include "tests/support/WaveFormat.h"
 
 // One of the four automation faces of mp (none while mp is null), as the filter hands
 // them out.
 inline HRESULT QueryAutomationFace(CMediaParams* mp, REFIID riid, void** ppv) {
   *ppv = nullptr;
   if (mp == nullptr) return E_NOINTERFACE;
-  if (IsEqualIID(riid, __uuidof(IMediaParams)))
-    *ppv = static_cast<IMediaParams*>(mp);
-  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
-    *ppv = static_cast<IMediaParamInfo*>(mp);
-  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
-    *ppv = static_cast<IMediaParamsSetUICallback*>(mp);
-  else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
-    *ppv = static_cast<IMediaParamsUICallback*>(mp);
-  else
-    return E_NOINTERFACE;
-  mp->AddRef();
-  return S_OK;
+  return mp->Face(riid, ppv);
 }
 
 // Routes the four automation faces back to the automation object, as the filter does,
@@ -114,13 +104,5 @@ public:
 
 // 44 100 Hz stereo float, as the filter hands the engine.
 inline WAVEFORMATEX FloatStereo44100() {
-  WAVEFORMATEX f;
-  std::memset(&f, 0, sizeof f);
-  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-  f.nChannels = 2;
-  f.nSamplesPerSec = 44100;
-  f.wBitsPerSample = 32;
-  f.nBlockAlign = 8;
-  f.nAvgBytesPerSec = 44100 * 8;
-  return f;
+  return MakeWaveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "resources/ResourceIds.h"
 #include "controls/SkinDraw.h"
 #include "tests/controls/SkinTestCanvas.h"
 
@@ -277,7 +278,7 @@ TEST(LoadSkinBitmap, MissingAndTrueColourResources) {
   EXPECT_EQ(LoadSkinBitmap(GetModuleHandleA(nullptr), 9999, &palette), nullptr);
   EXPECT_EQ(palette, sentinel);
 
-  HBITMAP background = LoadSkinBitmap(GetModuleHandleA(nullptr), 103, &palette);
+  HBITMAP background = LoadSkinBitmap(GetModuleHandleA(nullptr), IDB_BACKGROUND, &palette);
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(palette, nullptr);
   BITMAP info;
@@ -291,11 +292,11 @@ TEST(GetRawImage, PointsIntoTheModuleOrIsNull) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   EXPECT_EQ(GetRawImage(self, 9999), nullptr);
   EXPECT_EQ(GetRawImage(self, kRleBitmap), nullptr);  // a bitmap is no raw image
-  const BYTE* face = GetRawImage(self, 134);
+  const BYTE* face = GetRawImage(self, IDR_BYPASS_FACE);
   ASSERT_NE(face, nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), RT_RCDATA);
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(IDR_BYPASS_FACE), RT_RCDATA);
   EXPECT_EQ(face, LockResource(LoadResource(self, found)));
-  EXPECT_EQ(GetRawImage(self, 134), face);
+  EXPECT_EQ(GetRawImage(self, IDR_BYPASS_FACE), face);
 }
 
 TEST(CreateControlFont, StockFontAtNinetySixDpi) {

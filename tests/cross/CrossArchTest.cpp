@@ -11,8 +11,8 @@
 #include <vector>
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/HrCheck.h"
 #include "tests/support/MapperFinds.h"
 

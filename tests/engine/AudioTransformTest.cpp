@@ -9,7 +9,7 @@
 #include <vfwmsgs.h>
 
 #include "FakeAutomation.h"
-#include "TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using engine_test::CreateFakeAutomation;
 using engine_test::FakeAutomation;
@@ -222,7 +222,7 @@ TEST_F(WithAutomation, SaveUndoOncePerDragWhileACaptureIsOpen) {
   EXPECT_EQ(Live().v[kParamWah], 80);
 
   engine->SetWah(90, TRUE);        // capture open
-  engine->SaveUndo(-2);            // forced
+  engine->SaveUndo(kUndoSnapshotAlways);            // forced
   engine->SetWah(91, TRUE);
   engine->SaveUndo(8);             // a new control saves
   engine->SetWah(92, TRUE);
@@ -232,7 +232,7 @@ TEST_F(WithAutomation, SaveUndoOncePerDragWhileACaptureIsOpen) {
 
 TEST_F(WithAutomation, UndoTwiceRestoresTheStateBeforeTheFirst) {
   ApplyCreationValues();
-  engine->SaveUndo(-2);
+  engine->SaveUndo(kUndoSnapshotAlways);
   engine->SetHighQ(55, TRUE);
   engine->SetOutput(7, TRUE);
   const ParamBlock edited = Live();
@@ -309,7 +309,7 @@ TEST_F(Notification, TwoWindowsGetTheirCommandAndCode) {
   EXPECT_EQ(engine.SetNotifyWindow(c, 32702), E_OUTOFMEMORY) << "table full";
   EXPECT_EQ(engine.SetNotifyWindow(c, 0), S_OK) << "unregistering an unknown window";
   EXPECT_EQ(engine.SetNotifyWindow(a, 32703), S_OK) << "re-registering updates the entry";
-  engine.NotifyEditors(100);
+  engine.NotifyEditors(kNotifySettingsLoaded);
   EXPECT_EQ(Posted(a), MAKEWPARAM(32703, 100));
   EXPECT_EQ(Posted(b), MAKEWPARAM(32701, 100));
   EXPECT_EQ(Posted(c), -1);
@@ -317,7 +317,7 @@ TEST_F(Notification, TwoWindowsGetTheirCommandAndCode) {
 
   EXPECT_EQ(engine.SetNotifyWindow(b, 0), S_OK);
   EXPECT_EQ(engine.SetNotifyWindow(c, 32702), S_OK) << "the freed entry is reused";
-  engine.NotifyEditors(1);
+  engine.NotifyEditors(kNotifyOutputConnected);
   EXPECT_EQ(Posted(b), -1);
   EXPECT_EQ(Posted(c), MAKEWPARAM(32702, 1));
   DestroyWindow(a);
@@ -331,7 +331,7 @@ TEST_F(Notification, DestroyedWindowsAreDroppedAtTheNextNotification) {
   engine.SetNotifyWindow(b, 32700);
   DestroyWindow(a);
   EXPECT_EQ(engine.SetNotifyWindow(c, 32700), E_OUTOFMEMORY) << "still held until a notification";
-  engine.NotifyEditors(0);
+  engine.NotifyEditors(kNotifyInputConnected);
   EXPECT_EQ(Posted(b), MAKEWPARAM(32700, 0));
   EXPECT_EQ(engine.SetNotifyWindow(c, 32700), S_OK);
   DestroyWindow(b);

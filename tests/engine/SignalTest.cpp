@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/ReferenceWah.h"
-#include "TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using engine_test::MakeFormat;
 using engine_test::TestEngine;

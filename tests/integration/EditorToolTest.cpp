@@ -10,7 +10,7 @@
 #include <vector>
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 

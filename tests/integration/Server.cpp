@@ -4,6 +4,7 @@
 #include <vector>
 #include <mmreg.h>
 #include "kvGuids.h"
+#include "tests/support/WaveFormat.h"
 
 std::string TestFolder() {
   char path[MAX_PATH];
@@ -47,12 +48,7 @@ bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD
   if (!f) return false;
   const bool extensible = tag == WAVE_FORMAT_EXTENSIBLE;
   WAVEFORMATEXTENSIBLE wf = {};
-  wf.Format.wFormatTag = tag;
-  wf.Format.nChannels = channels;
-  wf.Format.nSamplesPerSec = rate;
-  wf.Format.wBitsPerSample = bits;
-  wf.Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  wf.Format.nAvgBytesPerSec = wf.Format.nBlockAlign * rate;
+  wf.Format = MakeWaveFormat(tag, channels, rate, bits);
   DWORD fmtBytes = 16;
   if (extensible) {
     wf.Format.cbSize = 22;

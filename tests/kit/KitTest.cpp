@@ -6,7 +6,7 @@
 #include <functional>
 #include "kit/Kit.h"
 #include "tests/kit/TestFilters.h"
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include "tests/support/HrCheck.h"
 #include <uuids.h>
 
@@ -16,8 +16,7 @@ const CLSID CLSID_Negate = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F,
 
 class CNegate : public CTransInPlaceFilter {
 public:
-  explicit CNegate(IUnknown* outer = nullptr, HRESULT* phr = nullptr)
-      : CTransInPlaceFilter(L"negate", outer, CLSID_Negate, phr ? phr : &m_hr) {}
+  explicit CNegate(IUnknown* outer = nullptr) : CTransInPlaceFilter(outer, CLSID_Negate) {}
   HRESULT CheckInputType(const CMediaType* mt) override {
     if (mt->majortype != MEDIATYPE_Audio || mt->cbFormat < 16) return E_INVALIDARG;
     return reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat)->wBitsPerSample == 16 ? S_OK : E_INVALIDARG;
@@ -37,9 +36,6 @@ public:
   }
   int starts = 0, stops = 0;
   std::vector<PIN_DIRECTION> typesSet;
-
-private:
-  HRESULT m_hr = S_OK;
 };
 
 class KitTest : public ::testing::Test {
@@ -479,19 +475,19 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
 
 // --- class factory, templates and the module's object count ---
 
-CUnknown* CreateNegate(IUnknown* outer, HRESULT* phr) { return new CNegate(outer, phr); }
+CUnknown* CreateNegate(IUnknown* outer, HRESULT*) { return new CNegate(outer); }
 CUnknown* CreateFailing(IUnknown* outer, HRESULT* phr) {
   *phr = E_ACCESSDENIED;
-  return new CNegate(outer, phr);
+  return new CNegate(outer);
 }
 CUnknown* CreateNothing(IUnknown*, HRESULT*) { return nullptr; }
 
 const CLSID CLSID_Failing = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x04}};
 const CLSID CLSID_Nothing = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x05}};
 const KitFactoryTemplate kTestTemplates[] = {
-    {L"negate", &CLSID_Negate, CreateNegate, nullptr, nullptr},
-    {L"failing", &CLSID_Failing, CreateFailing, nullptr, nullptr},
-    {L"nothing", &CLSID_Nothing, CreateNothing, nullptr, nullptr},
+    {L"negate", &CLSID_Negate, CreateNegate, nullptr},
+    {L"failing", &CLSID_Failing, CreateFailing, nullptr},
+    {L"nothing", &CLSID_Nothing, CreateNothing, nullptr},
 };
 
 TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {

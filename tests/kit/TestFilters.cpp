@@ -1,6 +1,7 @@
 #include "tests/kit/TestFilters.h"
 #include <cstring>
 #include <uuids.h>
+#include "tests/support/WaveFormat.h"
 
 const CLSID CLSID_TestSource = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x01}};
 const CLSID CLSID_TestSink = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
@@ -12,13 +13,7 @@ void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bit
   mt->subtype = tag == WAVE_FORMAT_IEEE_FLOAT ? MEDIASUBTYPE_IEEE_FLOAT : MEDIASUBTYPE_PCM;
   mt->formattype = FORMAT_WaveFormatEx;
   mt->bFixedSizeSamples = TRUE;
-  WAVEFORMATEX wf = {};
-  wf.wFormatTag = tag;
-  wf.nChannels = channels;
-  wf.nSamplesPerSec = rate;
-  wf.wBitsPerSample = bits;
-  wf.nBlockAlign = blockAlign ? blockAlign : static_cast<WORD>(channels * bits / 8);
-  wf.nAvgBytesPerSec = wf.nBlockAlign * rate;
+  const WAVEFORMATEX wf = MakeWaveFormat(tag, channels, rate, bits, blockAlign);
   mt->lSampleSize = wf.nBlockAlign;
   mt->SetFormat(&wf, formatBytes);
 }
@@ -29,8 +24,7 @@ IPin* PinNamed(IBaseFilter* filter, const wchar_t* name) {
   return pin;
 }
 
-CTestSourcePin::CTestSourcePin(CTestSource* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseOutputPin(L"test source pin", filter, lock, phr, L"Out") {}
+CTestSourcePin::CTestSourcePin(CTestSource* filter, CCritSec* lock) : CBaseOutputPin(filter, lock, L"Out") {}
 
 HRESULT CTestSourcePin::CheckMediaType(const CMediaType* mt) {
   if (offered.IsEmpty()) return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
@@ -51,10 +45,7 @@ HRESULT CTestSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
   return allocator->SetProperties(&want, &actual);
 }
 
-CTestSource::CTestSource() : CBaseFilter(L"test source", nullptr, &lock, CLSID_TestSource) {
-  HRESULT hr = S_OK;
-  m_pin = new CTestSourcePin(this, &lock, &hr);
-}
+CTestSource::CTestSource() : CBaseFilter(nullptr, &lock, CLSID_TestSource) { m_pin = new CTestSourcePin(this, &lock); }
 
 CTestSource::~CTestSource() { delete m_pin; }
 
@@ -77,8 +68,7 @@ HRESULT CTestSource::Push(const void* bytes, long length, bool discontinuity, co
   return hr;
 }
 
-CTestSinkPin::CTestSinkPin(CTestSink* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin(L"test sink pin", filter, lock, phr, L"In") {}
+CTestSinkPin::CTestSinkPin(CTestSink* filter, CCritSec* lock) : CBaseInputPin(filter, lock, L"In") {}
 
 HRESULT CTestSinkPin::CheckMediaType(const CMediaType* mt) {
   if (accepted.IsEmpty()) return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
@@ -133,9 +123,8 @@ HRESULT STDMETHODCALLTYPE CTestSinkPin::NewSegment(REFERENCE_TIME start, REFEREN
   return CBaseInputPin::NewSegment(start, stop, rate);
 }
 
-CTestSink::CTestSink(BOOL renderer) : CBaseFilter(L"test sink", nullptr, &lock, CLSID_TestSink) {
-  HRESULT hr = S_OK;
-  m_pin = new CTestSinkPin(this, &lock, &hr);
+CTestSink::CTestSink(BOOL renderer) : CBaseFilter(nullptr, &lock, CLSID_TestSink) {
+  m_pin = new CTestSinkPin(this, &lock);
   if (renderer) m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
 }
 

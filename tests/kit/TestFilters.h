@@ -23,7 +23,7 @@ class CTestSource;
 
 class CTestSourcePin : public CBaseOutputPin {
 public:
-  CTestSourcePin(CTestSource* filter, CCritSec* lock, HRESULT* phr);
+  CTestSourcePin(CTestSource* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
@@ -51,7 +51,7 @@ class CTestSink;
 
 class CTestSinkPin : public CBaseInputPin {
 public:
-  CTestSinkPin(CTestSink* filter, CCritSec* lock, HRESULT* phr);
+  CTestSinkPin(CTestSink* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;

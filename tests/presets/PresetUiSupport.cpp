@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "presets/PresetData.h"
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include "tests/presets/PresetTestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "presets/PresetStore.h"
 #include "tests/presets/PresetTestSupport.h"
-#include "tests/engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 // The engine with SaveUndo and the fourteen setters logged as "SaveUndo(-2)",
 // "SetMix(100,1)", ...

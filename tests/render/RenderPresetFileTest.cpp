@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 

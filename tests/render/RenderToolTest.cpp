@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/ReferenceWah.h"
 
 namespace {

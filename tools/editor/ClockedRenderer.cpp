@@ -2,12 +2,13 @@
 #include <uuids.h>
 #include <atomic>
 #include <new>
+#include "StreamUnits.h"
 #include "kit/InputPin.h"
 #include "tools/render/NewFilter.h"
 
 namespace {
 
-const LONGLONG kUnitsPerMs = 10000;
+const LONGLONG kUnitsPerMs = kUnitsPerSecond / 1000;
 // Longest single wait: a stop, a flush or a clock that jumps is noticed this soon.
 const DWORD kWaitSliceMs = 20;
 
@@ -16,7 +17,7 @@ const DWORD kWaitSliceMs = 20;
 class ClockedRendererPin : public CBaseInputPin {
 public:
   ClockedRendererPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr)
-      : CBaseInputPin(L"clocked renderer input", filter, lock, phr, L"Input") {
+      : CBaseInputPin(filter, lock, L"Input") {
     m_abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!m_abort && SUCCEEDED(*phr)) *phr = HRESULT_FROM_WIN32(GetLastError());
   }
@@ -92,7 +93,7 @@ private:
 
 // The tool's own filters are never registered; GUID_NULL names them.
 ClockedRenderer::ClockedRenderer(HRESULT* phr)
-    : CBaseFilter(L"clocked renderer", nullptr, &m_filterLock, GUID_NULL) {
+    : CBaseFilter(nullptr, &m_filterLock, GUID_NULL) {
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
   m_pin = new (std::nothrow) ClockedRendererPin(this, &m_filterLock, phr);
   if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
@@ -103,7 +104,7 @@ ClockedRenderer::~ClockedRenderer() { delete m_pin; }
 CBasePin* ClockedRenderer::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
 
 double ClockedRenderer::PlayedSeconds() const {
-  return m_pin ? static_cast<double>(m_pin->Played()) / 1e7 : 0.0;
+  return m_pin ? static_cast<double>(m_pin->Played()) / kUnitsPerSecond : 0.0;
 }
 
 HRESULT CreateClockedRenderer(IBaseFilter** out) { return NewFilter<ClockedRenderer>(out); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "StreamUnits.h"
 #include "tools/render/ParamSlots.h"
 #include "tools/render/TextUtil.h"
 
@@ -159,8 +160,8 @@ bool ParseAutomate(const std::string& arg, RenderOptions* out, std::string* erro
     *error = "--automate " + arg + ": T1 must be later than T0";
     return false;
   }
-  s.rtStart = std::llround(t0 * 1e7);
-  s.rtEnd = std::llround(t1 * 1e7);
+  s.rtStart = std::llround(t0 * kUnitsPerSecond);
+  s.rtEnd = std::llround(t1 * kUnitsPerSecond);
   s.iCurve = curve->type;
   s.flags = 0;   // a plain segment: it starts from its own start value
   out->automations.push_back(r);

@@ -6,7 +6,7 @@
 // The tool's own filters are never registered; GUID_NULL names them.
 WavSourceFilter::WavSourceFilter(const AudioFormat& format, const unsigned char* data,
                                  uint64_t frames, uint32_t framesPerSample, HRESULT* phr)
-    : CBaseFilter(L"WAV source", nullptr, &m_filterLock, GUID_NULL) {
+    : CBaseFilter(nullptr, &m_filterLock, GUID_NULL) {
   m_pin = new (std::nothrow) WavSourcePin(this, &m_filterLock, phr, format, data, frames,
                                           framesPerSample);
   if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;

@@ -4,12 +4,11 @@
 #include <vfwmsgs.h>
 #include <cstring>
 #include <new>
+#include "StreamUnits.h"
 #include "kit/BaseFilter.h"
 #include "tools/render/SampleAllocator.h"
 
 namespace {
-
-const LONGLONG kUnitsPerSecond = 10000000;
 
 void FillMediaType(const AudioFormat& format, CMediaType* mt) {
   const WAVEFORMATEX wfx = ToWaveFormat(format);
@@ -26,7 +25,7 @@ void FillMediaType(const AudioFormat& format, CMediaType* mt) {
 WavSourcePin::WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
                            const AudioFormat& format, const unsigned char* data, uint64_t frames,
                            uint32_t framesPerSample)
-    : CBaseOutputPin(L"WAV source output", filter, lock, phr, L"Output"),
+    : CBaseOutputPin(filter, lock, L"Output"),
       m_format(format),
       m_data(data),
       m_frames(frames),

@@ -52,8 +52,8 @@ void MakeStreamType(CMediaType* mt, const StreamFormat& f) {
 
 // --- source ---
 
-CValidateSourcePin::CValidateSourcePin(CValidateSource* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseOutputPin(L"validate source pin", filter, lock, phr, L"Out") {}
+CValidateSourcePin::CValidateSourcePin(CValidateSource* filter, CCritSec* lock)
+    : CBaseOutputPin(filter, lock, L"Out") {}
 
 HRESULT CValidateSourcePin::CheckMediaType(const CMediaType* mt) { return mt->Equals(offered) ? S_OK : S_FALSE; }
 
@@ -71,9 +71,8 @@ HRESULT CValidateSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR
   return allocator->SetProperties(&want, &actual);
 }
 
-CValidateSource::CValidateSource() : CBaseFilter(L"validate source", nullptr, &lock, CLSID_ValidateSource) {
-  HRESULT hr = S_OK;
-  m_pin = new CValidateSourcePin(this, &lock, &hr);
+CValidateSource::CValidateSource() : CBaseFilter(nullptr, &lock, CLSID_ValidateSource) {
+  m_pin = new CValidateSourcePin(this, &lock);
 }
 
 CValidateSource::~CValidateSource() { delete m_pin; }
@@ -103,8 +102,8 @@ HRESULT CValidateSource::Push(const void* bytes, long length, bool discontinuity
 
 // --- sink ---
 
-CValidateSinkPin::CValidateSinkPin(CValidateSink* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin(L"validate sink pin", filter, lock, phr, L"In") {}
+CValidateSinkPin::CValidateSinkPin(CValidateSink* filter, CCritSec* lock)
+    : CBaseInputPin(filter, lock, L"In") {}
 
 HRESULT CValidateSinkPin::CheckMediaType(const CMediaType* mt) { return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE; }
 
@@ -126,9 +125,8 @@ HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   return S_OK;
 }
 
-CValidateSink::CValidateSink() : CBaseFilter(L"validate sink", nullptr, &lock, CLSID_ValidateSink) {
-  HRESULT hr = S_OK;
-  m_pin = new CValidateSinkPin(this, &lock, &hr);
+CValidateSink::CValidateSink() : CBaseFilter(nullptr, &lock, CLSID_ValidateSink) {
+  m_pin = new CValidateSinkPin(this, &lock);
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
 }
 

@@ -28,7 +28,7 @@ class CValidateSink;
 
 class CValidateSourcePin : public CBaseOutputPin {
 public:
-  CValidateSourcePin(CValidateSource* filter, CCritSec* lock, HRESULT* phr);
+  CValidateSourcePin(CValidateSource* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
@@ -63,7 +63,7 @@ struct SinkFindings {
 
 class CValidateSinkPin : public CBaseInputPin {
 public:
-  CValidateSinkPin(CValidateSink* filter, CCritSec* lock, HRESULT* phr);
+  CValidateSinkPin(CValidateSink* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }

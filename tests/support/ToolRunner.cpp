@@ -1,4 +1,4 @@
-#include "tests/render/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 #include <windows.h>
 #include <cstdio>
 

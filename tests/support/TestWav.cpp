@@ -1,4 +1,4 @@
-#include "tests/render/TestWav.h"
+#include "tests/support/TestWav.h"
 #include <cmath>
 #include <cstring>
 

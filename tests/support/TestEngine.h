@@ -5,6 +5,7 @@
 #include <mmreg.h>
 
 #include "engine/AudioTransform.h"
+#include "tests/support/WaveFormat.h"
 
 namespace engine_test {
 
@@ -28,15 +29,7 @@ public:
 };
 
 inline WAVEFORMATEX MakeFormat(WORD tag, WORD channels, DWORD rate, WORD bits) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = tag;
-  f.nChannels = channels;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(bits / 8 * channels);
-  f.nAvgBytesPerSec = f.nBlockAlign * rate;
-  f.cbSize = 0;
-  return f;
+  return MakeWaveFormat(tag, channels, rate, bits);
 }
 
 // The values a new filter applies, in index order.

@@ -1,4 +1,4 @@
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
