@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
@@ -92,26 +93,21 @@ void Notify(HWND window, UINT code, WPARAM wParam) {
 
 void CopyBackground(HWND window, const SliderState* s, HDC dc, int x, int y, int w, int h) {
   if (!s->background || w <= 0 || h <= 0) return;
-  HDC source = CreateCompatibleDC(dc);
-  if (!source) return;
-  HGDIOBJ old = SelectObject(source, s->background);
+  MemoryDc source(dc, s->background);
+  if (!source.get()) return;
   const RECT r = GetRectInParent(window);
-  BitBlt(dc, x, y, w, h, source, r.left + x, r.top + y, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
+  BitBlt(dc, x, y, w, h, source.get(), r.left + x, r.top + y, SRCCOPY);
 }
 
 void DrawBitmapBackground(const SliderState* s, HDC dc, int w, int h) {
-  HBRUSH fill = CreateSolidBrush(s->fillColour);
-  if (fill) {
+  const ScopedBrush fill(CreateSolidBrush(s->fillColour));
+  if (fill.get()) {
     RECT all = {0, 0, w, h};
-    FillRect(dc, &all, fill);
-    DeleteObject(fill);
+    FillRect(dc, &all, fill.get());
   }
-  HBITMAP bitmap = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId));
-  if (!bitmap) return;
-  DrawKeyedBitmap(dc, 0, 0, bitmap, 0, 0, w, h, s->fillColour);
-  DeleteObject(bitmap);
+  const ScopedBitmap bitmap(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)));
+  if (!bitmap.get()) return;
+  DrawKeyedBitmap(dc, 0, 0, bitmap.get(), 0, 0, w, h, s->fillColour);
 }
 
 void DrawGroove(HWND window, const SliderState* s, HDC dc, int w, int h, bool enabled) {
@@ -216,9 +212,10 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   s->groove = 1;
   s->thumbLength = 29;
   s->firstPaintPending = 1;
-  HDC screen = GetDC(nullptr);
-  s->fillColour = (screen && GetDeviceCaps(screen, BITSPIXEL) > 8) ? 0x989898 : 0x808080;
-  if (screen) ReleaseDC(nullptr, screen);
+  {
+    const WindowDc screen(nullptr);
+    s->fillColour = (screen.get() && GetDeviceCaps(screen.get(), BITSPIXEL) > 8) ? 0x989898 : 0x808080;
+  }
   s->activeTint = kDefaultTint;
   s->idleTint = 0;
   return 0;

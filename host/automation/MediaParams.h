@@ -6,7 +6,7 @@
 
 #include "HostInterfaces.h"
 #include "IQvPlugInProp.h"
-#include "engine/AutomationFace.h"
+#include "engine/IAutomation.h"
 #include "host/automation/ParamEnvelope.h"
 
 class CMediaParams : public IMediaParams,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AutomationFace.h"
+#include "engine/IAutomation.h"
 
 namespace engine_test {
 
