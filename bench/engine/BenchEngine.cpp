@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/common/BareEngine.h"
+#include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "engine/BlockProcess.h"
@@ -39,7 +39,7 @@ std::vector<double> Source(int channels) {
 enum Format { kPcm16, kFloat32, kFloat64 };
 
 // One block the way the filter's transform does it.
-void RunBlock(BareEngine& engine, Format format, int channels, const std::vector<double>& source,
+void RunBlock(engine_test::TestEngine& engine, Format format, int channels, const std::vector<double>& source,
               std::vector<INT16>& pcm, std::vector<float>& f32, std::vector<double>& f64) {
   const DWORD count = kBlockFrames * channels;
   switch (format) {
@@ -69,7 +69,7 @@ double EngineNsPerFrame(Format format, int channels, int mode) {
   const WAVEFORMATEX wfx = MakeWaveFormat(format == kPcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT,
                                           static_cast<WORD>(channels), 44100, kBits[format]);
 
-  BareEngine engine;
+  engine_test::TestEngine engine;
   ParamBlock params;
   InitialParamBlock(&params);
   params.v[kParamMode] = mode;

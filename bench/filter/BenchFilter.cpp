@@ -15,7 +15,7 @@
 #include <vector>
 #include <medparam.h>
 #include "kit/Kit.h"
-#include "bench/common/BareEngine.h"
+#include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
@@ -130,7 +130,7 @@ public:
   }
 
 private:
-  BareEngine m_engine;
+  engine_test::TestEngine m_engine;
   bool m_ok = true;
 };
 

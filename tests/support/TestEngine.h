@@ -1,5 +1,6 @@
 // The engine as the filter holds it: a concrete CAudioTransform with a trivial
-// IUnknown and IsIdle, plus small helpers shared by the engine tests.
+// IUnknown and IsIdle (the one stand-in engine of the tests and benchmarks), plus small
+// helpers shared by the engine tests.
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
