@@ -214,7 +214,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   s->firstPaintPending = 1;
   {
     const WindowDc screen(nullptr);
-    s->fillColour = (screen.get() && GetDeviceCaps(screen.get(), BITSPIXEL) > 8) ? 0x989898 : 0x808080;
+    s->fillColour =
+        (screen.get() && GetDeviceCaps(screen.get(), BITSPIXEL) > 8) ? 0x989898 : 0x808080;
   }
   s->activeTint = kDefaultTint;
   s->idleTint = 0;
@@ -349,7 +350,8 @@ void RecentrePointer(HWND window, SliderState* s, const RECT& desktop) {
   RECT target = desktop;
   HWND root = GetAncestor(window, GA_ROOT);
   RECT frame = {};
-  if (root && GetWindowRect(root, &frame) && IntersectRect(&frame, &frame, &desktop)) target = frame;
+  if (root && GetWindowRect(root, &frame) && IntersectRect(&frame, &frame, &desktop))
+    target = frame;
   SetCursorPos((target.left + target.right) / 2, (target.top + target.bottom) / 2);
 }
 
@@ -457,10 +459,9 @@ struct SliderKey {
 };
 
 const SliderKey kSliderKeys[] = {
-    {VK_PRIOR, kPageUp, true},     {VK_NEXT, kPageDown, true},
-    {VK_END, kToMaximum, true},    {VK_HOME, kToMinimum, true},
-    {VK_LEFT, kOneDown, false},    {VK_DOWN, kOneDown, false},
-    {VK_UP, kOneUp, false},        {VK_RIGHT, kOneUp, false},
+    {VK_PRIOR, kPageUp, true},   {VK_NEXT, kPageDown, true}, {VK_END, kToMaximum, true},
+    {VK_HOME, kToMinimum, true}, {VK_LEFT, kOneDown, false}, {VK_DOWN, kOneDown, false},
+    {VK_UP, kOneUp, false},      {VK_RIGHT, kOneUp, false},
 };
 
 int64_t KeyDelta(const SliderState* s, KeyChange change) {
@@ -498,30 +499,18 @@ LRESULT OnFocusChange(HWND window, UINT, WPARAM, LPARAM) {
 LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
 
 const SkinMessageEntry kSliderMessages[] = {
-    {WM_CREATE, OnCreate},
-    {WM_DESTROY, OnDestroy},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEWHEEL, OnMouseWheel},
-    {WM_KEYDOWN, OnKeyDown},
-    {WM_SETFOCUS, OnFocusChange},
-    {WM_KILLFOCUS, OnFocusChange},
-    {WM_GETDLGCODE, OnGetDlgCode},
-    {SLDM_GETVALUE, OnGetValue},
-    {SLDM_SETVALUE, OnSetValue},
-    {SLDM_SETRANGE, OnSetRange},
-    {SLDM_SETACCEL, OnSetField},
-    {SLDM_SETTICKS, OnSetField},
-    {SLDM_SETPAGESTEP, OnSetField},
-    {SLDM_SETTICKOFFSET, OnSetField},
-    {SLDM_SETBITMAP, OnSetField},
-    {SLDM_SETTHUMB, OnSetThumb},
-    {SLDM_SETGROOVE, OnSetField},
-    {SLDM_SETTHUMBLENGTH, OnSetField},
-    {SLDM_SETACTIVETINT, OnSetTint},
-    {SLDM_SETIDLETINT, OnSetTint},
+    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
+    {WM_LBUTTONDOWN, OnLButtonDown}, {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEWHEEL, OnMouseWheel},   {WM_KEYDOWN, OnKeyDown},
+    {WM_SETFOCUS, OnFocusChange},    {WM_KILLFOCUS, OnFocusChange},
+    {WM_GETDLGCODE, OnGetDlgCode},   {SLDM_GETVALUE, OnGetValue},
+    {SLDM_SETVALUE, OnSetValue},     {SLDM_SETRANGE, OnSetRange},
+    {SLDM_SETACCEL, OnSetField},     {SLDM_SETTICKS, OnSetField},
+    {SLDM_SETPAGESTEP, OnSetField},  {SLDM_SETTICKOFFSET, OnSetField},
+    {SLDM_SETBITMAP, OnSetField},    {SLDM_SETTHUMB, OnSetThumb},
+    {SLDM_SETGROOVE, OnSetField},    {SLDM_SETTHUMBLENGTH, OnSetField},
+    {SLDM_SETACTIVETINT, OnSetTint}, {SLDM_SETIDLETINT, OnSetTint},
 };
 
 }  // namespace
@@ -529,6 +518,5 @@ const SkinMessageEntry kSliderMessages[] = {
 void SetSliderWheelClock(SliderClockFn clock) { g_wheelClock = clock; }
 
 LRESULT CALLBACK SliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchSkinMessage(kSliderMessages, PaintSliderMessage, window, message, wParam,
-                             lParam);
+  return DispatchSkinMessage(kSliderMessages, PaintSliderMessage, window, message, wParam, lParam);
 }

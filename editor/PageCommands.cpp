@@ -75,8 +75,9 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
     // Under the setup button, not under the arrow.
     RECT button = {};
     GetWindowRect(Item(IDC_SETUP), &button);
-    const int command = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                                        button.left + 1, button.bottom - 1, 0, m_hwnd, nullptr));
+    const int command =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                        button.left + 1, button.bottom - 1, 0, m_hwnd, nullptr));
     DestroyMenu(menu);
     switch (command) {
       case IDM_SETUP_A:
@@ -89,15 +90,14 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
         break;
       }
       case IDM_COPY_TO_OTHER:
-        m_engine->CopySetup(0, 1);   // nothing on the page changes
+        m_engine->CopySetup(0, 1);  // nothing on the page changes
         break;
       case IDM_COPY_FROM_OTHER:
         m_engine->SaveUndo(kUndoSnapshotAlways);
         m_engine->CopySetup(1, 0);
         RedisplayAll();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   // The menu consumed the release: bring the arrow back up.
@@ -107,7 +107,8 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
 // The values a new filter starts with; the other setup and bypass stay.
 void CQvPlugInPropPage::ResetAll(HWND) {
   m_engine->SaveUndo(kUndoSnapshotAlways);
-  for (int i = 0; i < kParamCount; ++i) (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
+  for (int i = 0; i < kParamCount; ++i)
+    (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
   RedisplayAll();
 }
 

@@ -46,8 +46,8 @@ double AllpassCoefficient(double r) {
 }
 
 double Decay(const DerivedMemo* memo, int ms, double fs) {
-  const bool tabled = memo != nullptr && fs > 0.0 && fs == memo->decayRate && ms >= DerivedMemo::kDecayMin &&
-                      ms <= DerivedMemo::kDecayMax;
+  const bool tabled = memo != nullptr && fs > 0.0 && fs == memo->decayRate &&
+                      ms >= DerivedMemo::kDecayMin && ms <= DerivedMemo::kDecayMax;
   return tabled ? memo->decay[ms - DerivedMemo::kDecayMin] : DecayFactor(ms, fs);
 }
 

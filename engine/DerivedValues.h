@@ -20,9 +20,9 @@ struct DerivedValues {
   double allpass;         // c = (t - 1) / (t + 1), t = tan(pi * 320 / r), r at least 640
   double lowFreq, lowQ, lowGain;
   double highFreq, highQ, highGain;
-  double outputGain;      // dB("Output") * 4.5
-  double wetGain;         // "Mix" * 0.01
-  double dryGain;         // 1 - wet gain
+  double outputGain;  // dB("Output") * 4.5
+  double wetGain;     // "Mix" * 0.01
+  double dryGain;     // 1 - wet gain
 };
 
 // The rate for the coefficient step: nSamplesPerSec, or kFallbackSampleRate without a usable format.

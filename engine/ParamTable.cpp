@@ -12,8 +12,14 @@ constexpr float Normalize(INT32 v, double scale, double offset) {
 
 constexpr ParamInfo MakeParam(const char* label, INT32 minValue, INT32 maxValue, double scale,
                               double offset, INT32 neutralValue, INT32 initialValue) {
-  return ParamInfo{label,  minValue,     maxValue, scale, offset, neutralValue,
-                   Normalize(neutralValue, scale, offset), initialValue};
+  return ParamInfo{label,
+                   minValue,
+                   maxValue,
+                   scale,
+                   offset,
+                   neutralValue,
+                   Normalize(neutralValue, scale, offset),
+                   initialValue};
 }
 
 }  // namespace
@@ -47,7 +53,8 @@ constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {
   d.info.mpdMinValue = 0.0f;
   d.info.mpdMaxValue = 1.0f;
   d.info.mpdNeutralValue = p.neutral;
-  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i) d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
+  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i)
+    d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
   d.internalMin = 0.0f;
   d.internalMax = 1.0f;
   d.enumText = nullptr;

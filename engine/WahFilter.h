@@ -83,7 +83,8 @@ struct CoefficientPair {
   __m128d b0, b1, b2, a1, a2;
 };
 
-KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, CoefficientPair* c) {
+KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L,
+                                          CoefficientPair* c) {
   const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
   // S = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
   const __m128d oneMinus = _mm_sub_pd(one, L);
@@ -133,7 +134,8 @@ struct WahChannelPair {
 };
 
 KV_ALWAYS_INLINE __m128d ChannelPairStep(__m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2,
-                                         __m128d allpass, WahChannelPair* st, __m128d x, __m128d* dry) {
+                                         __m128d allpass, WahChannelPair* st, __m128d x,
+                                         __m128d* dry) {
   const __m128d guard = _mm_set1_pd(kDenormalGuard);
   const __m128d E = _mm_add_pd(x, guard);
   __m128d y = _mm_add_pd(_mm_mul_pd(b0, E), _mm_mul_pd(b1, st->x1));

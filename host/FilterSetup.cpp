@@ -26,5 +26,6 @@ const KitFilterSetup kFilterSetup = {&CLSID_kvWahwah, kFilterName, MERIT_DO_NOT_
 
 const KitFactoryTemplate kTemplates[kTemplateCount] = {
     {kFilterName, &CLSID_kvWahwah, CQvPlugIn::CreateInstance, &kFilterSetup},
-    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CQvPlugInPropPage::CreateInstance, nullptr},
+    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CQvPlugInPropPage::CreateInstance,
+     nullptr},
 };

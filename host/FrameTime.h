@@ -14,14 +14,14 @@
 // keeps every intermediate product in range.
 inline LONGLONG FramesAtTime(REFERENCE_TIME t, DWORD samplesPerSec) {
   const LONGLONG units = kUnitsPerSecond;
-  const LONGLONG seconds = t / units;         // same sign as t, truncated
-  const LONGLONG remainder = t % units;       // |remainder| < 10^7
+  const LONGLONG seconds = t / units;    // same sign as t, truncated
+  const LONGLONG remainder = t % units;  // |remainder| < 10^7
   const LONGLONG rate = samplesPerSec;
   if (rate == 0) return 0;
   if (seconds > INT64_MAX / rate) return INT64_MAX;
   if (seconds < INT64_MIN / rate) return INT64_MIN;
   const LONGLONG whole = seconds * rate;
-  const LONGLONG part = remainder * rate / units;   // |part| < rate, same sign as whole
+  const LONGLONG part = remainder * rate / units;  // |part| < rate, same sign as whole
   if (part > 0 && whole > INT64_MAX - part) return INT64_MAX;
   if (part < 0 && whole < INT64_MIN - part) return INT64_MIN;
   return whole + part;
@@ -29,13 +29,15 @@ inline LONGLONG FramesAtTime(REFERENCE_TIME t, DWORD samplesPerSec) {
 
 // position + frames, saturating at the top of the range.
 inline LONGLONG AdvancePosition(LONGLONG position, DWORD frames) {
-  return position > INT64_MAX - static_cast<LONGLONG>(frames) ? INT64_MAX
-                                                              : position + static_cast<LONGLONG>(frames);
+  return position > INT64_MAX - static_cast<LONGLONG>(frames)
+             ? INT64_MAX
+             : position + static_cast<LONGLONG>(frames);
 }
 
 // Samples per 100-ns unit for a rate in samples per second.
 inline double SamplesPer100ns(double samplesPerSec) {
-  const double rate = (std::isfinite(samplesPerSec) && samplesPerSec > 0.0) ? samplesPerSec : kFallbackSampleRate;
+  const double rate =
+      (std::isfinite(samplesPerSec) && samplesPerSec > 0.0) ? samplesPerSec : kFallbackSampleRate;
   return rate / static_cast<double>(kUnitsPerSecond);
 }
 

@@ -12,8 +12,7 @@ CUnknown* CQvPlugIn::CreateInstance(IUnknown* outer, HRESULT* phr) {
 }
 
 CQvPlugIn::CQvPlugIn(IUnknown* outer, HRESULT* phr)
-    : CTransInPlaceFilter(outer, CLSID_kvWahwah),
-      CAudioTransform(phr, CreateMediaParams) {
+    : CTransInPlaceFilter(outer, CLSID_kvWahwah), CAudioTransform(phr, CreateMediaParams) {
   m_filterPosition = 0;
   m_processedSinceStart = FALSE;
   SetAllParams(&kBuiltInPresets[0].values);
@@ -26,9 +25,11 @@ CQvPlugIn::~CQvPlugIn() = default;
 HRESULT STDMETHODCALLTYPE CQvPlugIn::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IQvPlugInProp) return KitGetInterface(static_cast<IQvPlugInProp*>(this), ppv);
-  if (riid == IID_ISpecifyPropertyPages) return KitGetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages)
+    return KitGetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   if (riid == IID_IPersistStream) return KitGetInterface(static_cast<IPersistStream*>(this), ppv);
-  if (riid == IID_IStaticFilterPreset) return KitGetInterface(static_cast<IStaticFilterPreset*>(this), ppv);
+  if (riid == IID_IStaticFilterPreset)
+    return KitGetInterface(static_cast<IStaticFilterPreset*>(this), ppv);
   if (Automation() && AutomationFace(riid, ppv) == S_OK) return S_OK;
   return CTransInPlaceFilter::NonDelegatingQueryInterface(riid, ppv);
 }

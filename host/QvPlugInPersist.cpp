@@ -71,7 +71,7 @@ HRESULT STDMETHODCALLTYPE CQvPlugIn::GetPresetCount(ULONG* count) {
 
 HRESULT STDMETHODCALLTYPE CQvPlugIn::GetPresetName(ULONG index, WCHAR* name, int cchName) {
   if (static_cast<LONG>(index) < 0 || index >= kBuiltInPresetCount) return E_INVALIDARG;
-  if (!name || cchName <= 0) return S_OK;   // nowhere to write
+  if (!name || cchName <= 0) return S_OK;  // nowhere to write
   const char* text = kBuiltInPresets[index].name;
   int written = MultiByteToWideChar(CP_ACP, 0, text, -1, name, cchName);
   if (written == 0) {

@@ -31,13 +31,13 @@ HRESULT CQvPlugIn::CheckInputType(const CMediaType* mt) {
   if (!mt || mt->majortype != MEDIATYPE_Audio || mt->bTemporalCompression) return E_INVALIDARG;
   if (mt->cbFormat < 16 || !mt->pbFormat) return E_INVALIDARG;
   WAVEFORMATEX wf = {};
-  std::memcpy(&wf, mt->pbFormat, 16);   // the block may be just the 16-byte PCM record
+  std::memcpy(&wf, mt->pbFormat, 16);  // the block may be just the 16-byte PCM record
   return IsAcceptedFormat(wf) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CQvPlugIn::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   WAVEFORMATEX wf = {};
-  std::memcpy(&wf, mt->pbFormat, 16);   // CheckInputType made sure of 16 bytes
+  std::memcpy(&wf, mt->pbFormat, 16);  // CheckInputType made sure of 16 bytes
   m_streamFormat.wFormatTag = wf.wFormatTag;
   m_streamFormat.nChannels = wf.nChannels;
   m_streamFormat.nSamplesPerSec = wf.nSamplesPerSec;
@@ -47,7 +47,8 @@ HRESULT CQvPlugIn::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   m_streamFormat.cbSize = 0;
   SetFormat(&m_streamFormat);
   NotifyEditors(direction == PINDIR_INPUT ? kNotifyInputConnected : kNotifyOutputConnected);
-  if (IAutomation* automation = Automation()) automation->SetSampleRate(static_cast<LONG>(wf.nSamplesPerSec));
+  if (IAutomation* automation = Automation())
+    automation->SetSampleRate(static_cast<LONG>(wf.nSamplesPerSec));
   return S_OK;
 }
 
@@ -91,9 +92,11 @@ HRESULT CQvPlugIn::Transform(IMediaSample* sample) {
   hr = S_OK;
   if (m_streamFormat.wFormatTag == WAVE_FORMAT_PCM && m_streamFormat.wBitsPerSample == 16)
     hr = TransformPcm16(data, frames);
-  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && m_streamFormat.wBitsPerSample == 32)
+  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT &&
+           m_streamFormat.wBitsPerSample == 32)
     hr = ProcessFloat(reinterpret_cast<float*>(data), frames);
-  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && m_streamFormat.wBitsPerSample == 64)
+  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT &&
+           m_streamFormat.wBitsPerSample == 64)
     hr = ProcessDouble(reinterpret_cast<double*>(data), frames);
 
   sample->SetActualDataLength(static_cast<long>(frames * align));

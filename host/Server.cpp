@@ -31,14 +31,17 @@ void WriteLegacyPin(HKEY classKey, const LegacyPin& pin, const WCHAR* major, con
   int n = std::snprintf(name, sizeof(name), "Pins\\%s", pin.key);
   if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return;
   HKEY pinKey = nullptr;
-  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &pinKey, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &pinKey, nullptr) !=
+      ERROR_SUCCESS)
+    return;
   for (const char* flag : kLegacyFlags) SetDword(pinKey, flag, 0);
   SetDword(pinKey, "Direction", pin.direction);
   RegCloseKey(pinKey);
   n = std::snprintf(name, sizeof(name), "Pins\\%s\\Types\\%ls\\%ls", pin.key, major, minor);
   if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return;
   HKEY typeKey = nullptr;
-  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &typeKey, nullptr) == ERROR_SUCCESS)
+  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &typeKey, nullptr) ==
+      ERROR_SUCCESS)
     RegCloseKey(typeKey);
 }
 
@@ -58,9 +61,12 @@ void WriteLegacyKeys() {
   char name[128];
   int m = std::snprintf(name, sizeof(name), "%ls", kFilterName);
   HKEY filterKey = nullptr;
-  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) && m > 0 && static_cast<size_t>(m) < sizeof(name) &&
-      RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey, nullptr) == ERROR_SUCCESS) {
-    RegSetValueExA(filterKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(m + 1));
+  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) && m > 0 &&
+      static_cast<size_t>(m) < sizeof(name) &&
+      RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey,
+                      nullptr) == ERROR_SUCCESS) {
+    RegSetValueExA(filterKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   static_cast<DWORD>(m + 1));
     RegCloseKey(filterKey);
   }
 }
@@ -71,7 +77,8 @@ void DeleteFilterKeys() {
     KitGuidToString(*tmpl.clsid, clsid, 40);
     char keyName[64];
     int n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
-    if (n > 0 && static_cast<size_t>(n) < sizeof(keyName)) KitDeleteKeyTree(HKEY_CLASSES_ROOT, keyName);
+    if (n > 0 && static_cast<size_t>(n) < sizeof(keyName))
+      KitDeleteKeyTree(HKEY_CLASSES_ROOT, keyName);
   }
 }
 

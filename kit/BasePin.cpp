@@ -19,7 +19,8 @@ CBasePin::~CBasePin() {
 
 HRESULT STDMETHODCALLTYPE CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
-  if (riid == IID_IPin || riid == IID_IUnknown) return KitGetInterface(static_cast<IPin*>(this), ppv);
+  if (riid == IID_IPin || riid == IID_IUnknown)
+    return KitGetInterface(static_cast<IPin*>(this), ppv);
   *ppv = nullptr;
   return E_NOINTERFACE;
 }
@@ -43,7 +44,10 @@ HRESULT CBasePin::CheckConnect(IPin* peer) {
 }
 
 HRESULT CBasePin::BreakConnect() { return S_OK; }
-HRESULT CBasePin::CompleteConnect(IPin* peer) { (void)peer; return S_OK; }
+HRESULT CBasePin::CompleteConnect(IPin* peer) {
+  (void)peer;
+  return S_OK;
+}
 
 void CBasePin::ClearConnection() {
   if (m_connected) m_connected->Release();
@@ -219,7 +223,8 @@ HRESULT STDMETHODCALLTYPE CBasePin::QueryInternalConnections(IPin** pins, ULONG*
   return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+HRESULT STDMETHODCALLTYPE CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                               double rate) {
   m_segmentStart = start;
   m_segmentStop = stop;
   m_segmentRate = rate;

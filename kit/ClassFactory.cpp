@@ -32,8 +32,8 @@ HRESULT STDMETHODCALLTYPE CClassFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid,
-                          REFIID riid, void** ppv) {
+HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid, REFIID riid,
+                          void** ppv) {
   // The interface is checked before anything else, the result pointer included.
   if (riid != IID_IUnknown && riid != IID_IClassFactory) {
     if (ppv) *ppv = nullptr;

@@ -16,7 +16,7 @@ struct KitFactoryTemplate {
   const WCHAR* name;
   const CLSID* clsid;
   KitCreateFn create;
-  const KitFilterSetup* setup;    // null: not registered with the filter mapper
+  const KitFilterSetup* setup;  // null: not registered with the filter mapper
 };
 
 class CClassFactory : public CUnknown, public IClassFactory {
@@ -33,7 +33,7 @@ private:
 
 // DllGetClassObject over a template table: the interface (IUnknown or IClassFactory) is
 // checked first, then the class identifier.
-HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid,
-                          REFIID riid, void** ppv);
+HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid, REFIID riid,
+                          void** ppv);
 // DllCanUnloadNow: S_OK when no server lock is held and no counted object is alive.
 HRESULT KitCanUnloadNow();

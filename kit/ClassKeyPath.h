@@ -12,10 +12,11 @@
 // path cut short (or nothing).
 inline bool KitClassKeyPath(REFCLSID clsid, const char* prefix, char* out, size_t size) {
   if (!out || size == 0) return false;
-  const int n = std::snprintf(out, size, "%sCLSID\\{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                              prefix ? prefix : "", static_cast<unsigned long>(clsid.Data1), clsid.Data2,
-                              clsid.Data3, clsid.Data4[0], clsid.Data4[1], clsid.Data4[2], clsid.Data4[3],
-                              clsid.Data4[4], clsid.Data4[5], clsid.Data4[6], clsid.Data4[7]);
+  const int n =
+      std::snprintf(out, size, "%sCLSID\\{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                    prefix ? prefix : "", static_cast<unsigned long>(clsid.Data1), clsid.Data2,
+                    clsid.Data3, clsid.Data4[0], clsid.Data4[1], clsid.Data4[2], clsid.Data4[3],
+                    clsid.Data4[4], clsid.Data4[5], clsid.Data4[6], clsid.Data4[7]);
   return n > 0 && static_cast<size_t>(n) < size;
 }
 

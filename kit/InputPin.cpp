@@ -74,8 +74,8 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::GetAllocator(IMemAllocator** allocator)
   if (!allocator) return E_POINTER;
   CAutoLock lock(m_lock);
   if (!m_allocator) {
-    HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                                  reinterpret_cast<void**>(&m_allocator));
+    HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IMemAllocator, reinterpret_cast<void**>(&m_allocator));
     if (FAILED(hr)) {
       m_allocator = nullptr;
       *allocator = nullptr;
@@ -112,13 +112,15 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::Receive(IMediaSample* sample) {
     CMediaType mt;
     hr = mt.Set(*changed);
     KitDeleteMediaType(changed);
-    if (SUCCEEDED(hr)) hr = CheckMediaType(&mt) == S_OK ? SetMediaType(&mt) : VFW_E_INVALIDMEDIATYPE;
+    if (SUCCEEDED(hr))
+      hr = CheckMediaType(&mt) == S_OK ? SetMediaType(&mt) : VFW_E_INVALIDMEDIATYPE;
     if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed) {
+HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count,
+                                                         long* processed) {
   if (!samples || !processed) return E_POINTER;
   *processed = 0;
   HRESULT hr = S_OK;

@@ -12,4 +12,4 @@ void KitSetModule(HINSTANCE module);
 // emergency pool for exceptions (about 19 KB, taken at load and otherwise kept).
 // No exception may be thrown in the DLL afterwards.
 void KitDllProcessDetach(HINSTANCE module, LPVOID reserved);
-HINSTANCE KitModule();          // null until recorded; then the module's handle
+HINSTANCE KitModule();  // null until recorded; then the module's handle

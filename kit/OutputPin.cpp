@@ -44,7 +44,7 @@ HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator) {
 }
 
 HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* peer, IMemAllocator** allocator) {
-  if (*allocator) {   // left from an earlier attempt on another type
+  if (*allocator) {  // left from an earlier attempt on another type
     (*allocator)->Release();
     *allocator = nullptr;
   }
@@ -55,7 +55,8 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* peer, IMemAllocator** allo
   IMemAllocator* candidate = nullptr;
   if (SUCCEEDED(peer->GetAllocator(&candidate)) && candidate) {
     ALLOCATOR_PROPERTIES props = request;
-    if (SUCCEEDED(DecideBufferSize(candidate, &props)) && SUCCEEDED(peer->NotifyAllocator(candidate, FALSE))) {
+    if (SUCCEEDED(DecideBufferSize(candidate, &props)) &&
+        SUCCEEDED(peer->NotifyAllocator(candidate, FALSE))) {
       *allocator = candidate;
       return S_OK;
     }

@@ -139,7 +139,8 @@ HRESULT CTransInPlaceFilter::CompleteConnect(PIN_DIRECTION direction, IPin* peer
   return S_OK;
 }
 
-HRESULT CTransInPlaceFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+HRESULT CTransInPlaceFilter::DecideBufferSize(IMemAllocator* allocator,
+                                              ALLOCATOR_PROPERTIES* request) {
   // Buffers of this allocator carry nothing of ours (samples pass through in place), so
   // follow upstream's sizes when known and otherwise ask for a minimal set.
   ALLOCATOR_PROPERTIES want = *request;

@@ -23,7 +23,7 @@ class CTransInPlaceOutputPin;
 class CTransInPlaceFilter : public CBaseFilter {
 public:
   CTransInPlaceFilter(IUnknown* outer, REFCLSID clsid);
-  ~CTransInPlaceFilter() override;   // deletes the pins, then the locks go
+  ~CTransInPlaceFilter() override;  // deletes the pins, then the locks go
 
   int GetPinCount() override;
   CBasePin* GetPin(int index) override;
@@ -36,8 +36,8 @@ public:
   // Media type hooks. A type offered to either pin must pass CheckInputType and, when the
   // other pin is connected, be accepted by that pin's peer (QueryAccept).
   virtual HRESULT CheckInputType(const CMediaType* mt) = 0;
-  virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out);   // S_OK
-  virtual HRESULT GetMediaType(int position, CMediaType* mt);                  // E_UNEXPECTED
+  virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out);  // S_OK
+  virtual HRESULT GetMediaType(int position, CMediaType* mt);                   // E_UNEXPECTED
   // Called when either pin's type is set (connection, or a type change on a sample).
   virtual HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt);
   virtual HRESULT CheckConnect(PIN_DIRECTION direction, IPin* peer);
@@ -58,7 +58,7 @@ public:
   virtual HRESULT EndFlush();
   virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-  CTransInPlaceInputPin* InputPin();     // creates the pins on first use; null if that failed
+  CTransInPlaceInputPin* InputPin();  // creates the pins on first use; null if that failed
   CTransInPlaceOutputPin* OutputPin();
   CCritSec* ReceiveLock() { return &m_csReceive; }
 
@@ -79,6 +79,6 @@ private:
   HRESULT CreatePins();
   BOOL BothConnected();
 
-  std::atomic<bool> m_pinsMade{false};   // both pins exist (set once, under the filter lock)
+  std::atomic<bool> m_pinsMade{false};  // both pins exist (set once, under the filter lock)
   BOOL m_streaming = FALSE;
 };

@@ -3,8 +3,7 @@
 #include "kit/TransInPlaceOutputPin.h"
 
 CTransInPlaceInputPin::CTransInPlaceInputPin(CTransInPlaceFilter* filter)
-    : CBaseInputPin(filter, filter->FilterLock(), L"Input"),
-      m_transform(filter) {}
+    : CBaseInputPin(filter, filter->FilterLock(), L"Input"), m_transform(filter) {}
 
 HRESULT CTransInPlaceInputPin::CheckMediaType(const CMediaType* mt) {
   return m_transform->CheckTypeWithOtherPin(mt, m_transform->OutputPin());
@@ -53,7 +52,8 @@ HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::GetAllocator(IMemAllocator** al
   return CBaseInputPin::GetAllocator(allocator);
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) {
+HRESULT STDMETHODCALLTYPE
+CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) {
   if (!props) return E_POINTER;
   CTransInPlaceOutputPin* out = m_transform->OutputPin();
   if (out && out->PeerInput()) return out->PeerInput()->GetAllocatorRequirements(props);
@@ -99,7 +99,8 @@ HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::EndFlush() {
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::NewSegment(REFERENCE_TIME start,
+                                                            REFERENCE_TIME stop, double rate) {
   CBaseInputPin::NewSegment(start, stop, rate);
   return m_transform->NewSegment(start, stop, rate);
 }

@@ -6,7 +6,8 @@ volatile LONG g_serverLocks = 0;
 }  // namespace
 
 CUnknown::CUnknown(IUnknown* outer)
-    : m_owner(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {
+    : m_owner(outer ? outer
+                    : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {
   InterlockedIncrement(&g_liveObjects);
 }
 
@@ -15,7 +16,8 @@ CUnknown::~CUnknown() { InterlockedDecrement(&g_liveObjects); }
 HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IUnknown)
-    return KitGetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)), ppv);
+    return KitGetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)),
+                           ppv);
   *ppv = nullptr;
   return E_NOINTERFACE;
 }
@@ -46,6 +48,8 @@ LONG KitLiveObjectCount() { return g_liveObjects; }
 LONG KitServerLockCount() { return g_serverLocks; }
 
 void KitLockServer(BOOL lock) {
-  if (lock) InterlockedIncrement(&g_serverLocks);
-  else InterlockedDecrement(&g_serverLocks);
+  if (lock)
+    InterlockedIncrement(&g_serverLocks);
+  else
+    InterlockedDecrement(&g_serverLocks);
 }

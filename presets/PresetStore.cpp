@@ -34,8 +34,8 @@ bool SortsBefore(const PresetRecord* a, const PresetRecord* b) {
   return banks < 0 || (banks == 0 && PresetStore::CompareNames(a->name, b->name) < 0);
 }
 
-void ReadProfile(const char* section, const char* key, const char* fallback, char* out,
-                 size_t size, const char* path) {
+void ReadProfile(const char* section, const char* key, const char* fallback, char* out, size_t size,
+                 const char* path) {
   GetPrivateProfileStringA(section, key, fallback, out, static_cast<DWORD>(size), path);
 }
 
@@ -102,8 +102,7 @@ void PresetStore::LoadPresetFileFrom(const char* ownIdentifier, const char* path
 
 BOOL PresetStore::ReadPresets(const char* path, BOOL askOnDuplicates) {
   if (!HasPath(path)) return TRUE;
-  for (int n = 1; n > 0 && ReadOnePreset(path, n, askOnDuplicates); ++n) {
-  }
+  for (int n = 1; n > 0 && ReadOnePreset(path, n, askOnDuplicates); ++n) {}
   return TRUE;
 }
 
@@ -157,7 +156,8 @@ BOOL PresetStore::ImportPresetFile(const char* path) {
                 MB_ICONERROR);
     return FALSE;
   }
-  if (_stricmp(identifier, ownIdentifier_) != 0 && _stricmp(identifier, alternateIdentifier_) != 0) {
+  if (_stricmp(identifier, ownIdentifier_) != 0 &&
+      _stricmp(identifier, alternateIdentifier_) != 0) {
     ShowMessage(managerWindow_,
                 "The preset file you are trying to import does not contain data for this plug-in.",
                 MB_ICONERROR);
@@ -215,7 +215,8 @@ void PresetStore::ReportSaveFailure(const char* path, DWORD error) {
     snprintf(reason, sizeof reason, "Windows error %lu.", static_cast<unsigned long>(error));
   }
   reason[sizeof reason - 1] = '\0';
-  for (size_t end = strlen(reason); end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
+  for (size_t end = strlen(reason);
+       end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
     reason[--end] = '\0';
   char text[kMessageSize];
   snprintf(text, sizeof text,

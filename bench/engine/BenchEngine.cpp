@@ -31,16 +31,17 @@ std::vector<double> Source(int channels) {
   std::vector<double> x(kBlockFrames * channels);
   for (DWORD n = 0; n < kBlockFrames; ++n)
     for (int ch = 0; ch < channels; ++ch)
-      x[n * channels + ch] = (n < 512 ? 0.6 : 0.02) * std::sin(n * (0.031 + 0.007 * ch)) +
-                             0.1 * std::sin(n * 0.19);
+      x[n * channels + ch] =
+          (n < 512 ? 0.6 : 0.02) * std::sin(n * (0.031 + 0.007 * ch)) + 0.1 * std::sin(n * 0.19);
   return x;
 }
 
 enum Format { kPcm16, kFloat32, kFloat64 };
 
 // One block the way the filter's transform does it.
-void RunBlock(engine_test::TestEngine& engine, Format format, int channels, const std::vector<double>& source,
-              std::vector<INT16>& pcm, std::vector<float>& f32, std::vector<double>& f64) {
+void RunBlock(engine_test::TestEngine& engine, Format format, int channels,
+              const std::vector<double>& source, std::vector<INT16>& pcm, std::vector<float>& f32,
+              std::vector<double>& f64) {
   const DWORD count = kBlockFrames * channels;
   switch (format) {
     case kPcm16: {
@@ -66,8 +67,9 @@ void RunBlock(engine_test::TestEngine& engine, Format format, int channels, cons
 
 double EngineNsPerFrame(Format format, int channels, int mode) {
   static const WORD kBits[] = {16, 32, 64};
-  const WAVEFORMATEX wfx = MakeWaveFormat(format == kPcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT,
-                                          static_cast<WORD>(channels), 44100, kBits[format]);
+  const WAVEFORMATEX wfx =
+      MakeWaveFormat(format == kPcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT,
+                     static_cast<WORD>(channels), 44100, kBits[format]);
 
   engine_test::TestEngine engine;
   ParamBlock params;
@@ -128,8 +130,8 @@ int main() {
   if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
     for (int mode = 0; mode < 3; ++mode) {
       const double ns = EngineNsPerFrame(kFloat32, 2, mode);
-      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n", kModes[mode], ns,
-                  1e9 / ns / kRate);
+      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
+                  kModes[mode], ns, 1e9 / ns / kRate);
       std::fflush(stdout);
     }
     SelectBlockPath(chosen);
@@ -138,8 +140,8 @@ int main() {
     for (int channels = 1; channels <= 2; ++channels) {
       for (int mode = 0; mode < 3; ++mode) {
         const double ns = EngineNsPerFrame(static_cast<Format>(format), channels, mode);
-        std::printf("BENCH name=engine.%s.%s.%s ns_per_frame=%.2f realtime=%.0f\n", kFormats[format],
-                    kLayouts[channels - 1], kModes[mode], ns, 1e9 / ns / kRate);
+        std::printf("BENCH name=engine.%s.%s.%s ns_per_frame=%.2f realtime=%.0f\n",
+                    kFormats[format], kLayouts[channels - 1], kModes[mode], ns, 1e9 / ns / kRate);
         std::fflush(stdout);
       }
     }

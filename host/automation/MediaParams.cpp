@@ -36,7 +36,8 @@ HRESULT CreateMediaParams(IUnknown* owner, IAutomation** out) {
     delete object;
     return E_OUTOFMEMORY;
   }
-  for (DWORD i = 0; i < kParamCount; ++i) object->m_envelopes[i].SetDescriptor(&kParamDescriptors[i]);
+  for (DWORD i = 0; i < kParamCount; ++i)
+    object->m_envelopes[i].SetDescriptor(&kParamDescriptors[i]);
   object->AddRef();
   *out = object;
   return S_OK;
@@ -70,17 +71,23 @@ STDMETHODIMP CMediaParams::QueryInterface(REFIID riid, void** ppv) {
 HRESULT CMediaParams::Face(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   IUnknown* face = nullptr;
-  if (IsEqualIID(riid, __uuidof(IMediaParams))) face = static_cast<IMediaParams*>(this);
-  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo))) face = static_cast<IMediaParamInfo*>(this);
-  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback)) face = static_cast<IMediaParamsSetUICallback*>(this);
-  else if (IsEqualIID(riid, IID_IMediaParamsUICallback)) face = static_cast<IMediaParamsUICallback*>(this);
+  if (IsEqualIID(riid, __uuidof(IMediaParams)))
+    face = static_cast<IMediaParams*>(this);
+  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
+    face = static_cast<IMediaParamInfo*>(this);
+  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
+    face = static_cast<IMediaParamsSetUICallback*>(this);
+  else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
+    face = static_cast<IMediaParamsUICallback*>(this);
   *ppv = face;
   if (face == nullptr) return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CMediaParams::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+STDMETHODIMP_(ULONG) CMediaParams::AddRef() {
+  return static_cast<ULONG>(InterlockedIncrement(&m_refCount));
+}
 
 STDMETHODIMP_(ULONG) CMediaParams::Release() {
   const LONG count = InterlockedDecrement(&m_refCount);
@@ -161,7 +168,8 @@ STDMETHODIMP CMediaParams::GetParamText(DWORD index, WCHAR** text) {
   const ParamDescriptor& descriptor = m_envelopes[index].Descriptor();
   // The fixed-size fields are read within their size even if a zero is missing.
   const size_t labelLength = wcsnlen(descriptor.info.szLabel, ARRAYSIZE(descriptor.info.szLabel));
-  const size_t unitLength = wcsnlen(descriptor.info.szUnitText, ARRAYSIZE(descriptor.info.szUnitText));
+  const size_t unitLength =
+      wcsnlen(descriptor.info.szUnitText, ARRAYSIZE(descriptor.info.szUnitText));
   const WCHAR* enumText = descriptor.enumText;
   const size_t enumLength = enumText != nullptr ? wcslen(enumText) : 0;
   const size_t units = labelLength + unitLength + 3 + (enumText != nullptr ? enumLength + 1 : 0);

@@ -73,10 +73,10 @@ private:
   void SetCapturing(const DWORD* indexes, DWORD count, BOOL capturing);
   IMediaParamsUICallback* HostCallback() const { return m_hostCallback; }
 
-  IUnknown* volatile m_owner;                     // no reference held; null once the engine is gone
+  IUnknown* volatile m_owner;  // no reference held; null once the engine is gone
   IMediaParamsUICallback* volatile m_hostCallback = nullptr;  // one reference held
   volatile LONG m_refCount = 0;
-  CParamEnvelope* m_envelopes = nullptr;          // kParamCount, owned
+  CParamEnvelope* m_envelopes = nullptr;  // kParamCount, owned
   volatile LONG m_sampleRate = static_cast<LONG>(kFallbackSampleRate);
   volatile LONG m_changedFlag = FALSE;
 };

@@ -35,7 +35,8 @@ public:
 
   // What the engine reads: the static value while static or captured, else the envelope's.
   float CurrentValue() const {
-    if (m_staticFlag.load(std::memory_order_relaxed) || m_capturingFlag.load(std::memory_order_relaxed))
+    if (m_staticFlag.load(std::memory_order_relaxed) ||
+        m_capturingFlag.load(std::memory_order_relaxed))
       return m_staticValue.load(std::memory_order_relaxed);
     return m_envelopeValue.load(std::memory_order_relaxed);
   }
@@ -67,9 +68,9 @@ private:
     bool valid;
     REFERENCE_TIME rtStart, rtEnd;  // the segment the terms belong to
     DWORD valStartBits, valEndBits;
-    bool positiveSpan;    // the segment has a length
-    double spanSeconds;   // (rtEnd - rtStart) / 10^7
-    double a, b, d;       // ToInternal (valStart), ToInternal (valEnd), b - a
+    bool positiveSpan;   // the segment has a length
+    double spanSeconds;  // (rtEnd - rtStart) / 10^7
+    double a, b, d;      // ToInternal (valStart), ToInternal (valEnd), b - a
   };
   const SegmentTerms& TermsOf(const MP_ENVELOPE_SEGMENT& segment);
   void EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time);

@@ -46,7 +46,8 @@ public:
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, __uuidof(IUnknown)) && !IsEqualIID(riid, IID_IMediaParamsUICallback)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, __uuidof(IUnknown)) && !IsEqualIID(riid, IID_IMediaParamsUICallback))
+      return E_NOINTERFACE;
     *ppv = this;
     AddRef();
     return S_OK;
@@ -96,7 +97,9 @@ public:
     return QueryAutomationFace(MediaParams(), riid, ppv);
   }
   STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+  STDMETHODIMP_(ULONG) Release() override {
+    return static_cast<ULONG>(InterlockedDecrement(&refs));
+  }
   BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
 
   volatile LONG refs = 1;

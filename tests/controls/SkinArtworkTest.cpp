@@ -59,11 +59,8 @@ TEST(Artwork, BitmapsHaveTheirSizesAndDepths) {
   const struct {
     int id, width, height, bits;
   } bitmaps[] = {
-      {IDB_BACKGROUND, 428, 330, 24},
-      {IDB_LED_OFF, 12, 9, 24},
-      {IDB_LED_HELD, 12, 9, 24},
-      {IDB_LED_LIT, 12, 9, 24},
-      {IDB_CYCLE_GLYPH, 7, 11, 4},
+      {IDB_BACKGROUND, 428, 330, 24}, {IDB_LED_OFF, 12, 9, 24},    {IDB_LED_HELD, 12, 9, 24},
+      {IDB_LED_LIT, 12, 9, 24},       {IDB_CYCLE_GLYPH, 7, 11, 4},
   };
   for (const auto& b : bitmaps) {
     SCOPED_TRACE(b.id);
@@ -99,7 +96,8 @@ TEST(Artwork, RawImagesHaveTheExactSizeOfTheirControls) {
 }
 
 TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
-  for (int id : {IDR_INPUT_METER_LIT, IDR_INPUT_METER_UNLIT, IDR_SWEEP_METER_LIT, IDR_SWEEP_METER_UNLIT}) {
+  for (int id :
+       {IDR_INPUT_METER_LIT, IDR_INPUT_METER_UNLIT, IDR_SWEEP_METER_LIT, IDR_SWEEP_METER_UNLIT}) {
     const RawImage& r = *std::find_if(std::begin(kRawImages), std::end(kRawImages),
                                       [id](const RawImage& i) { return i.id == id; });
     int clear = 0;
@@ -120,6 +118,7 @@ TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
   const BYTE* top = lit + (3 * 12 + 6) * 4;
   EXPECT_GT(bottom[1], bottom[0]);
   EXPECT_GT(top[0], top[1]);
-  const BYTE* blue = GetRawImage(GetModuleHandleA(nullptr), IDR_SWEEP_METER_LIT) + (6 * 154 + 70) * 4;
+  const BYTE* blue =
+      GetRawImage(GetModuleHandleA(nullptr), IDR_SWEEP_METER_LIT) + (6 * 154 + 70) * 4;
   EXPECT_GT(blue[2], blue[0]);
 }

@@ -18,7 +18,8 @@ struct CreationResult {
 class TestEngine : public CreationResult, public CAudioTransform {
 public:
   explicit TestEngine(CreateAutomationFn create = nullptr) : CAudioTransform(&hr, create) {}
-  TestEngine(HRESULT initial, CreateAutomationFn create) : CreationResult{initial}, CAudioTransform(&hr, create) {}
+  TestEngine(HRESULT initial, CreateAutomationFn create)
+      : CreationResult{initial}, CAudioTransform(&hr, create) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     if (out != nullptr) *out = nullptr;
@@ -34,7 +35,8 @@ inline WAVEFORMATEX MakeFormat(WORD tag, WORD channels, DWORD rate, WORD bits) {
 }
 
 // The values a new filter applies, in index order.
-constexpr int kCreationValues[14] = {1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+constexpr int kCreationValues[14] = {1,   50,  784, 74,  -11,  2020, 25,
+                                     -20, 120, 200, 300, -200, 120,  100};
 
 inline ParamBlock BlockOf(const int (&v)[14]) {
   ParamBlock b;

@@ -36,7 +36,8 @@ private:
       const std::string name = w->m_name;
       LeaveCriticalSection(&w->m_lock);
       if (late) {
-        std::string what = name + " did not finish within " + std::to_string(kTestWatchdogMs / 1000) + " s";
+        std::string what =
+            name + " did not finish within " + std::to_string(kTestWatchdogMs / 1000) + " s";
         TestWatchdogAbandon(what.c_str());
       }
     }

@@ -5,7 +5,8 @@
 
 // A plain format: blockAlign 0 means channels x bits / 8; the byte rate follows from it.
 // cbSize is 0.
-inline WAVEFORMATEX MakeWaveFormat(WORD tag, WORD channels, DWORD rate, WORD bits, WORD blockAlign = 0) {
+inline WAVEFORMATEX MakeWaveFormat(WORD tag, WORD channels, DWORD rate, WORD bits,
+                                   WORD blockAlign = 0) {
   WAVEFORMATEX f{};
   f.wFormatTag = tag;
   f.nChannels = channels;

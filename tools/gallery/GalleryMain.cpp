@@ -30,11 +30,11 @@ struct Item {
   int x, y, w, h;
   DWORD style;
   const char* text;
-  int image, image2;   // faces, field image, thumb, meter unlit/lit, or bitmap ID
-  int lo, hi, value;   // slider range and value; meter range and level
-  int ticks;           // slider ticks; for a vertical slider its thumb length
+  int image, image2;  // faces, field image, thumb, meter unlit/lit, or bitmap ID
+  int lo, hi, value;  // slider range and value; meter range and level
+  int ticks;          // slider ticks; for a vertical slider its thumb length
   Look look;
-  const char* caption; // state name under the control (null on the page)
+  const char* caption;  // state name under the control (null on the page)
 };
 
 const char* ClassOf(Kind k) {
@@ -50,6 +50,7 @@ const char* ClassOf(Kind k) {
 }
 
 // The page as the editor lays it out, in a realistic state (mode Triggered).
+// clang-format off
 const Item kPage[] = {
     {kButton, 16, 16, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
     {kButton, 69, 16, 76, 21, 0, "Undo", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
@@ -90,9 +91,11 @@ const Item kPage[] = {
     {kImage, 343, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
     {kImage, 373, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
 };
+// clang-format on
 
 // Each class in its states, with the state's name under it.
 const int P = kPanelX;
+// clang-format off
 const Item kStates[] = {
     {kButton, P, 26, 76, 21, 0, "Normal", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "enabled"},
     {kButton, P + 92, 26, 76, 21, 0, "Focused", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kFocused, "focused"},
@@ -139,15 +142,20 @@ const Item kStates[] = {
     {kSlider, 420, 382, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -100, 13, kFocused, "focused"},
     {kSlider, 480, 382, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -500, 13, kDisabled, "disabled"},
 };
+// clang-format on
 
 struct SectionTitle {
   int x, y;
   const char* text;
 };
 const SectionTitle kTitles[] = {
-    {P, 8, "kv:PushButton"}, {P, 116, "kv:Slider"}, {P, 174, "kv:Edit"},
-    {P, 232, "kv:StaticText, kv:StaticImage, kv:StaticNoHitImage"}, {P, 284, "kv:Meter"},
-    {8, 364, "kv:Meter, vertical"}, {344, 364, "kv:Slider, vertical"},
+    {P, 8, "kv:PushButton"},
+    {P, 116, "kv:Slider"},
+    {P, 174, "kv:Edit"},
+    {P, 232, "kv:StaticText, kv:StaticImage, kv:StaticNoHitImage"},
+    {P, 284, "kv:Meter"},
+    {8, 364, "kv:Meter, vertical"},
+    {344, 364, "kv:Slider, vertical"},
 };
 
 HBITMAP g_background;
@@ -210,7 +218,8 @@ HBITMAP BuildBackground(HINSTANCE instance) {
       FillRect(dc, &slot, dark);
       DeleteObject(dark);
       DrawLine(dc, item.x + 11, item.y + 4, item.x + 11, item.y + item.h - 3, RGB(236, 236, 232));
-      DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4, RGB(236, 236, 232));
+      DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4,
+               RGB(236, 236, 232));
     }
     if (!item.caption) continue;
     const int below = item.kind == kMeter && item.h == 12 ? 1 : 3;
@@ -227,7 +236,8 @@ HBITMAP BuildBackground(HINSTANCE instance) {
 void SetUp(HWND control, const Item& item, HINSTANCE instance) {
   switch (item.kind) {
     case kButton:
-      SendMessageA(control, BTNM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+      SendMessageA(control, BTNM_SETIMAGES,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
                    reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
       if (item.w == 61 || item.w == 15) {
         RECT insets = {item.w == 15 ? -2 : 0, 0, item.w == 61 ? 1 : 0, 0};
@@ -236,7 +246,8 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
       SetWindowTextA(control, item.text);
       break;
     case kSlider:
-      SendMessageA(control, SLDM_SETTHUMB, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      SendMessageA(control, SLDM_SETTHUMB,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
       if (item.style & SLDS_VERTICAL) {
         SendMessageA(control, SLDM_SETTHUMBLENGTH, item.ticks, 0);
         SendMessageA(control, SLDM_SETGROOVE, 0, 0);
@@ -249,18 +260,21 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
       SendMessageA(control, SLDM_SETVALUE, item.value, 1);
       break;
     case kEdit:
-      SendMessageA(control, EDTM_SETIMAGE, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      SendMessageA(control, EDTM_SETIMAGE,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
       SetWindowTextA(control, item.text);
       break;
     case kMeter:
-      SendMessageA(control, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+      SendMessageA(control, MTRM_SETIMAGES,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
                    reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
       SendMessageA(control, MTRM_SETRANGE, item.lo, item.hi);
       if (item.look == kPeakHold) {
         // A loud moment (full scale on the page, -6 dB in the state list), then the level
         // falls while the peak line holds.
         SendMessageA(control, MTRM_SETLEVELS, item.caption ? item.hi - 60 : item.hi, kMeterSilence);
-        for (int i = 0; i < 20; ++i) SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
+        for (int i = 0; i < 20; ++i)
+          SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
       } else {
         SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
       }
@@ -279,9 +293,7 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
         SetWindowTextA(control, item.text);
       }
       break;
-    case kImage:
-      SendMessageA(control, IMGM_SETBITMAP, item.image, 0);
-      break;
+    case kImage: SendMessageA(control, IMGM_SETBITMAP, item.image, 0); break;
   }
 }
 
@@ -293,9 +305,10 @@ HWND Create(HWND parent, const Item& item, int id, HINSTANCE instance) {
     style = 0;
   }
   const bool tab = item.kind != kMeter && item.kind != kText && item.kind != kImage;
-  HWND w = CreateWindowExA(0, cls, nullptr, WS_CHILD | WS_VISIBLE | (tab ? WS_TABSTOP : 0) | style,
-                           item.x, item.y, item.w, item.h, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, g_background);
+  HWND w =
+      CreateWindowExA(0, cls, nullptr, WS_CHILD | WS_VISIBLE | (tab ? WS_TABSTOP : 0) | style,
+                      item.x, item.y, item.w, item.h, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, g_background);
   if (w) SetUp(w, item, instance);
   return w;
 }
@@ -311,12 +324,8 @@ LRESULT CALLBACK GalleryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       DeleteDC(mem);
       return 1;
     }
-    case WM_LBUTTONDOWN:
-      CloseInlineEditor();
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_LBUTTONDOWN: CloseInlineEditor(); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(w, m, wp, lp);
 }
@@ -419,7 +428,8 @@ int main(int argc, char** argv) {
     const Item& item = kStates[i];
     states[i] = Create(window, item, 20000 + static_cast<int>(i), instance);
     if (!states[i]) continue;
-    if (item.look == kLit || item.look == kLitDisabled) SendMessageA(states[i], BTNM_SETCHECK, 1, 1);
+    if (item.look == kLit || item.look == kLitDisabled)
+      SendMessageA(states[i], BTNM_SETCHECK, 1, 1);
     if (item.look == kDisabled || item.look == kLitDisabled) EnableWindow(states[i], FALSE);
   }
   ShowWindow(window, SW_SHOW);
@@ -429,7 +439,8 @@ int main(int argc, char** argv) {
   // Focus, then presses, then the inline editor: each takes the focus from the one before.
   for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i) {
     if (kStates[i].look != kFocused || !states[i]) continue;
-    SetPropA(states[i], kOldProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(states[i], GWLP_WNDPROC)));
+    SetPropA(states[i], kOldProc,
+             reinterpret_cast<HANDLE>(GetWindowLongPtrA(states[i], GWLP_WNDPROC)));
     SetWindowLongPtrA(states[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeepFocusLook));
     SetFocus(states[i]);
   }

@@ -35,7 +35,8 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
     DWORD got = 0;
     ok = ReadFile(file, out->data(), static_cast<DWORD>(kSettingsBytes), &got, nullptr) &&
          got == kSettingsBytes;
-    if (!ok) *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+    if (!ok)
+      *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
   }
   CloseHandle(file);
   return ok;
@@ -54,11 +55,14 @@ void WarnClamped(const std::string& source, const ParamBlock& asked, const Param
 }  // namespace
 
 bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
-  HRESULT hr = filter->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(m_props.GetAddressOf()));
+  HRESULT hr =
+      filter->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(m_props.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IQvPlugInProp", error)) return false;
-  hr = filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(m_persist.GetAddressOf()));
+  hr = filter->QueryInterface(IID_IPersistStream,
+                              reinterpret_cast<void**>(m_persist.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IPersistStream", error)) return false;
-  hr = filter->QueryInterface(IID_IStaticFilterPreset, reinterpret_cast<void**>(m_presets.GetAddressOf()));
+  hr = filter->QueryInterface(IID_IStaticFilterPreset,
+                              reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
   hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
@@ -174,16 +178,16 @@ bool EffectControl::ApplySet(const ParamAssignment& set, std::vector<std::string
   if (Failed(hr, std::string("cannot read ") + label, error)) return false;
   if (stored != set.value)
     warnings->push_back("--set " + set.text + ": " + std::to_string(set.value) +
-                        " is out of range for " + label + "; clamped to " +
-                        std::to_string(stored));
+                        " is out of range for " + label + "; clamped to " + std::to_string(stored));
   return true;
 }
 
 bool EffectControl::AddAutomation(const AutomationRequest& request, std::string* error) {
   MP_ENVELOPE_SEGMENT segment = request.segment;
   HRESULT hr = m_params->AddEnvelope(static_cast<DWORD>(request.index), 1, &segment);
-  return !Failed(hr, std::string("the effect refused the automation of ") +
-                         kParams[request.index].label, error);
+  return !Failed(
+      hr, std::string("the effect refused the automation of ") + kParams[request.index].label,
+      error);
 }
 
 bool EffectControl::SetBypass(bool bypass, std::string* error) {

@@ -96,7 +96,7 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
 HRESULT WavSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
-  if (m_thread.joinable()) m_thread.join();   // a stream that ended by itself
+  if (m_thread.joinable()) m_thread.join();  // a stream that ended by itself
   ResetEvent(m_runEvent);
   ResetEvent(m_stopEvent);
   m_stopping = false;
@@ -112,7 +112,7 @@ HRESULT WavSourcePin::Active() {
 HRESULT WavSourcePin::Inactive() {
   m_stopping = true;
   SetEvent(m_stopEvent);
-  HRESULT hr = CBaseOutputPin::Inactive();   // the decommit wakes a thread waiting for a buffer
+  HRESULT hr = CBaseOutputPin::Inactive();  // the decommit wakes a thread waiting for a buffer
   if (m_thread.joinable()) m_thread.join();
   return hr;
 }
@@ -156,9 +156,10 @@ void WavSourcePin::Stream() {
   for (uint64_t pos = 0; pos < m_frames;) {
     if (m_stopping) return;
     const uint64_t left = m_frames - pos;
-    const uint32_t count = left < m_framesPerSample ? static_cast<uint32_t>(left) : m_framesPerSample;
+    const uint32_t count =
+        left < m_framesPerSample ? static_cast<uint32_t>(left) : m_framesPerSample;
     const HRESULT hr = DeliverOne(pos, count);
-    if (hr == S_FALSE) return;   // flushing, stopping, or downstream wants no more
+    if (hr == S_FALSE) return;  // flushing, stopping, or downstream wants no more
     if (FAILED(hr)) {
       Filter()->NotifyEvent(EC_ERRORABORT, hr, 0);
       return;

@@ -17,5 +17,5 @@ private:
   HRESULT Fail(const std::string& text);
 
   SinkState* m_sink;
-  bool m_failed = false;   // streaming thread only
+  bool m_failed = false;  // streaming thread only
 };
