@@ -12,12 +12,12 @@
 namespace {
 
 struct EditState {
-  int dragging;   // 1 between a left-button press and its release
-  int squared;    // drag steps are squared
-  int invert;     // drag and wheel directions reversed
+  int dragging;  // 1 between a left-button press and its release
+  int squared;   // drag steps are squared
+  int invert;    // drag and wheel directions reversed
   short lastX, lastY;
   int lastWheelTime;
-  int dragAxis;   // kAxisHorizontal or kAxisVertical; kept from one drag to the next
+  int dragAxis;  // kAxisHorizontal or kAxisVertical; kept from one drag to the next
   HBITMAP background;
   const BYTE* image;
 };
@@ -43,9 +43,10 @@ int Magnitude(int v) { return v < 0 ? -v : v; }
 
 void PostStep(HWND field, int step) {
   const int id = GetDlgCtrlID(field);
-  PostMessageA(GetParent(field), EDTN_STEP,
-               MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(static_cast<short>(LimitStep(step)))),
-               reinterpret_cast<LPARAM>(field));
+  PostMessageA(
+      GetParent(field), EDTN_STEP,
+      MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(static_cast<short>(LimitStep(step)))),
+      reinterpret_cast<LPARAM>(field));
 }
 
 void RepaintNow(HWND field) {
@@ -94,7 +95,8 @@ void PaintEdit(HWND field) {
   SkinPaintBuffer p;
   if (!BeginSkinPaint(field, s->background, &p)) return;
   const bool enabled = IsWindowEnabled(field) != FALSE;
-  if (s->image) BlendImage(p.dc, 0, 0, p.width, p.height, s->image, enabled ? kFadeNone : kFadeDisabled, 0, 0);
+  if (s->image)
+    BlendImage(p.dc, 0, 0, p.width, p.height, s->image, enabled ? kFadeNone : kFadeDisabled, 0, 0);
   if (GetFocus() == field) {
     RECT frame = {2, 2, p.width - 2, p.height - 2};
     DrawRedFrame(p.dc, &frame);
@@ -248,10 +250,14 @@ struct KeyStep {
 };
 
 const KeyStep kKeySteps[] = {
-    {VK_PRIOR, +kEditStepPage, true}, {VK_NEXT, -kEditStepPage, true},
-    {VK_HOME, kEditStepHome, true},   {VK_END, kEditStepEnd, true},
-    {VK_LEFT, -1, false},             {VK_DOWN, -1, false},
-    {VK_UP, +1, false},               {VK_RIGHT, +1, false},
+    {VK_PRIOR, +kEditStepPage, true},
+    {VK_NEXT, -kEditStepPage, true},
+    {VK_HOME, kEditStepHome, true},
+    {VK_END, kEditStepEnd, true},
+    {VK_LEFT, -1, false},
+    {VK_DOWN, -1, false},
+    {VK_UP, +1, false},
+    {VK_RIGHT, +1, false},
 };
 
 LRESULT OnKeyDown(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -269,22 +275,14 @@ LRESULT OnKeyDown(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 const SkinMessageEntry kEditMessages[] = {
-    {WM_CREATE, OnCreate},
-    {WM_DESTROY, OnDestroy},
-    {EDTM_SETSQUARED, OnSetSquared},
-    {EDTM_SETOPTIONS, OnSetOptions},
-    {EDTM_SETIMAGE, OnSetImage},
-    {WM_SETTEXT, OnSetText},
-    {WM_GETDLGCODE, OnGetDlgCode},
-    {WM_SETFOCUS, OnSetFocus},
-    {WM_KILLFOCUS, OnKillFocus},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_RBUTTONDOWN, OnRButtonDown},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEWHEEL, OnMouseWheel},
-    {WM_KEYDOWN, OnKeyDown},
+    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
+    {EDTM_SETSQUARED, OnSetSquared}, {EDTM_SETOPTIONS, OnSetOptions},
+    {EDTM_SETIMAGE, OnSetImage},     {WM_SETTEXT, OnSetText},
+    {WM_GETDLGCODE, OnGetDlgCode},   {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},     {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},     {WM_LBUTTONUP, OnLButtonUp},
+    {WM_RBUTTONDOWN, OnRButtonDown}, {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEWHEEL, OnMouseWheel},   {WM_KEYDOWN, OnKeyDown},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ private:
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 using ScopedFont = ScopedGdiObject<HFONT>;
 using ScopedPen = ScopedGdiObject<HPEN>;
+using ScopedBrush = ScopedGdiObject<HBRUSH>;
 
 // A window's DC (null: the screen's) from GetDC, released with the guard.
 class WindowDc {

@@ -71,10 +71,8 @@ LRESULT CALLBACK InlineEditorProc(HWND editor, UINT message, WPARAM wParam, LPAR
         return 0;
       }
       break;
-    case WM_DESTROY:
-      return OnDestroy(editor, message, wParam, lParam);
-    default:
-      break;
+    case WM_DESTROY: return OnDestroy(editor, message, wParam, lParam);
+    default: break;
   }
   return PassOn(editor, message, wParam, lParam);
 }
@@ -84,10 +82,9 @@ LRESULT CALLBACK InlineEditorProc(HWND editor, UINT message, WPARAM wParam, LPAR
 void OpenInlineEditor(HWND field) {
   RECT client;
   if (!IsWindow(field) || !GetClientRect(field, &client)) return;
-  HWND editor = CreateWindowExA(0, "EDIT", "", kInlineEditorStyle, 2, 2, client.right - 4,
-                                client.bottom - 4, field,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInlineEditorId)),
-                                GetSkinInstance(), nullptr);
+  HWND editor = CreateWindowExA(
+      0, "EDIT", "", kInlineEditorStyle, 2, 2, client.right - 4, client.bottom - 4, field,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInlineEditorId)), GetSkinInstance(), nullptr);
   if (!editor) return;
   HDC dc = GetDC(field);
   HFONT font = dc ? CreateControlFont(dc) : nullptr;

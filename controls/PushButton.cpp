@@ -285,9 +285,7 @@ LRESULT OnFocusChange(HWND window, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) {
-  return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
-}
+LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON; }
 
 // --- button messages -----------------------------------------------------------------
 

@@ -25,12 +25,14 @@ void SetOpenInlineEditor(HWND editor);
 // Returns null when the allocation fails (WM_CREATE then returns -1).
 void* AllocSkinState(HWND window, size_t size);
 void FreeSkinState(HWND window);  // on WM_DESTROY; clears the slot
-template <class T> T* SkinState(HWND window) {
+template <class T>
+T* SkinState(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 // The page background bitmap handed in as the creation parameter.
 inline HBITMAP SkinCreateBackground(LPARAM createLParam) {
-  return reinterpret_cast<HBITMAP>(reinterpret_cast<const CREATESTRUCTA*>(createLParam)->lpCreateParams);
+  return reinterpret_cast<HBITMAP>(
+      reinterpret_cast<const CREATESTRUCTA*>(createLParam)->lpCreateParams);
 }
 
 // Paint skeleton: window DC, a memory DC with a w x h bitmap and, when background is
@@ -38,7 +40,7 @@ inline HBITMAP SkinCreateBackground(LPARAM createLParam) {
 struct SkinPaintBuffer {
   HWND window;
   HDC windowDc;
-  HDC dc;          // draw here
+  HDC dc;  // draw here
   HBITMAP bitmap;
   HGDIOBJ oldBitmap;
   int width, height;

@@ -10,7 +10,7 @@
 namespace {
 
 class HeapBlock {
- public:
+public:
   explicit HeapBlock(size_t size) : p_(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size)) {}
   ~HeapBlock() {
     if (p_) HeapFree(GetProcessHeap(), 0, p_);
@@ -19,7 +19,7 @@ class HeapBlock {
   HeapBlock& operator=(const HeapBlock&) = delete;
   BYTE* get() const { return static_cast<BYTE*>(p_); }
 
- private:
+private:
   void* p_;
 };
 
@@ -50,21 +50,17 @@ inline int TintChannel(int c, DWORD multiplier, DWORD divisor) {
 
 bool InTintArea(int area, int c, int r, int width, int height) {
   switch (area) {
-    case 0:
-      return true;
-    case 1:
-      return c >= 2 && c <= width - 2 && r >= 2 && r <= height - 2;
-    case 2:
-      return c >= 1 && c <= width - 3 && r >= 1 && r <= height - 3;
-    default:
-      return false;
+    case 0: return true;
+    case 1: return c >= 2 && c <= width - 2 && r >= 2 && r <= height - 2;
+    case 2: return c >= 1 && c <= width - 3 && r >= 1 && r <= height - 3;
+    default: return false;
   }
 }
 
 // Blends a width x height window of an image (rows of stride pixels) onto (x, y).
 // tint 0 means none.
-void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int stride,
-             int fade, DWORD tint, int tintArea) {
+void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int stride, int fade,
+             DWORD tint, int tintArea) {
   if (!dc || !image || width <= 0 || height <= 0) return;
   if (fade < 0) fade = 0;
   if (fade > 255) fade = 255;
@@ -81,8 +77,7 @@ void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int
     if (!work.ok()) return;
     BitBlt(work.get(), 0, 0, width, height, dc, x, y, SRCCOPY);
     work.release();
-    if (!GetDIBits(work.get(), copy.get(), 0, height, pixels.get(), &bi, DIB_RGB_COLORS))
-      return;
+    if (!GetDIBits(work.get(), copy.get(), 0, height, pixels.get(), &bi, DIB_RGB_COLORS)) return;
   }
 
   BYTE* d = pixels.get();
@@ -99,8 +94,7 @@ void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int
     }
   }
   bi = TopDown32(width, height);
-  SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, pixels.get(), &bi,
-                    DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, pixels.get(), &bi, DIB_RGB_COLORS);
 }
 
 // Number of colour-table entries that follow a bitmap header.
@@ -112,13 +106,13 @@ DWORD ColourTableEntries(const BITMAPINFOHEADER* h) {
 // Uncompressed pixels must lie within the resource; run-length data is bounded as it is read.
 bool PixelsFit(const BITMAPINFOHEADER* h, DWORD available) {
   if (h->biCompression == BI_RLE8 || h->biCompression == BI_RLE4) return true;
-  if (h->biWidth <= 0 || h->biWidth > 0x8000 || h->biHeight == 0 ||
-      h->biHeight < -0x8000 || h->biHeight > 0x8000)
+  if (h->biWidth <= 0 || h->biWidth > 0x8000 || h->biHeight == 0 || h->biHeight < -0x8000 ||
+      h->biHeight > 0x8000)
     return false;
-  const unsigned long long stride = ((static_cast<unsigned long long>(h->biWidth) *
-                                      h->biBitCount + 31) / 32) * 4;
-  const unsigned long long rows = h->biHeight < 0 ? -static_cast<long long>(h->biHeight)
-                                                  : h->biHeight;
+  const unsigned long long stride =
+      ((static_cast<unsigned long long>(h->biWidth) * h->biBitCount + 31) / 32) * 4;
+  const unsigned long long rows =
+      h->biHeight < 0 ? -static_cast<long long>(h->biHeight) : h->biHeight;
   return stride * rows <= available;
 }
 
@@ -208,7 +202,8 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette) {
   const DWORD entries = ColourTableEntries(h);
   if (entries > 256) return nullptr;
   const DWORD masks = (h->biCompression == BI_BITFIELDS && h->biSize == sizeof(BITMAPINFOHEADER))
-                          ? 3 * sizeof(DWORD) : 0;
+                          ? 3 * sizeof(DWORD)
+                          : 0;
   const DWORD bitsOffset = h->biSize + entries * sizeof(RGBQUAD) + masks;
   if (bitsOffset > size || !PixelsFit(h, size - bitsOffset)) return nullptr;
   const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(base + h->biSize);
@@ -277,7 +272,7 @@ void DrawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int srcX, int srcY, i
     SetTextColor(d, RGB(0, 0, 0));
     SetBkColor(d, RGB(255, 255, 255));
   }
-  BitBlt(dest.get(), 0, 0, width, height, mask.get(), 0, 0, SRCAND);   // destination at the key
+  BitBlt(dest.get(), 0, 0, width, height, mask.get(), 0, 0, SRCAND);  // destination at the key
   BitBlt(mask.get(), 0, 0, width, height, nullptr, 0, 0, DSTINVERT);
   BitBlt(image.get(), 0, 0, width, height, mask.get(), 0, 0, SRCAND);  // image elsewhere
   BitBlt(dest.get(), 0, 0, width, height, image.get(), 0, 0, SRCPAINT);

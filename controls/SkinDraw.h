@@ -13,12 +13,12 @@ HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette);
 // Pointer into the module's RT_RCDATA resource, never freed; null when missing.
 const BYTE* GetRawImage(HINSTANCE instance, int resourceId);
 
-void BlendImage(HDC dc, int x, int y, int width, int height, const BYTE* image,
-                int fade, DWORD tint, int tintArea);
+void BlendImage(HDC dc, int x, int y, int width, int height, const BYTE* image, int fade,
+                DWORD tint, int tintArea);
 void BlendImageRect(HDC dc, int x, int y, int width, int height, int srcX, int srcY,
                     const BYTE* image, int fade, int stride);
-void DrawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int srcX, int srcY,
-                     int width, int height, COLORREF key);
+void DrawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int srcX, int srcY, int width,
+                     int height, COLORREF key);
 void DrawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
 void DrawGreyFrame(HDC dc, const RECT* rect);
 void DrawRedFrame(HDC dc, const RECT* rect);

@@ -30,9 +30,9 @@ const SkinClass kSkinClasses[] = {
 // The module this code lives in: the DLL when linked into it, else the program.
 HINSTANCE OwnModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&OwnModule), &module);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&OwnModule), &module);
   return module;
 }
 
@@ -148,11 +148,8 @@ bool HandleCommonSkinMessage(HWND window, UINT message, WPARAM, LPARAM, SkinPain
       EndPaint(window, &ps);
       break;
     }
-    case WM_CAPTURECHANGED:
-      g_tracking = 0;
-      break;
-    default:
-      return false;
+    case WM_CAPTURECHANGED: g_tracking = 0; break;
+    default: return false;
   }
   if (result) *result = answer;
   return true;

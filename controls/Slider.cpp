@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
@@ -92,26 +93,21 @@ void Notify(HWND window, UINT code, WPARAM wParam) {
 
 void CopyBackground(HWND window, const SliderState* s, HDC dc, int x, int y, int w, int h) {
   if (!s->background || w <= 0 || h <= 0) return;
-  HDC source = CreateCompatibleDC(dc);
-  if (!source) return;
-  HGDIOBJ old = SelectObject(source, s->background);
+  MemoryDc source(dc, s->background);
+  if (!source.get()) return;
   const RECT r = GetRectInParent(window);
-  BitBlt(dc, x, y, w, h, source, r.left + x, r.top + y, SRCCOPY);
-  SelectObject(source, old);
-  DeleteDC(source);
+  BitBlt(dc, x, y, w, h, source.get(), r.left + x, r.top + y, SRCCOPY);
 }
 
 void DrawBitmapBackground(const SliderState* s, HDC dc, int w, int h) {
-  HBRUSH fill = CreateSolidBrush(s->fillColour);
-  if (fill) {
+  const ScopedBrush fill(CreateSolidBrush(s->fillColour));
+  if (fill.get()) {
     RECT all = {0, 0, w, h};
-    FillRect(dc, &all, fill);
-    DeleteObject(fill);
+    FillRect(dc, &all, fill.get());
   }
-  HBITMAP bitmap = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId));
-  if (!bitmap) return;
-  DrawKeyedBitmap(dc, 0, 0, bitmap, 0, 0, w, h, s->fillColour);
-  DeleteObject(bitmap);
+  const ScopedBitmap bitmap(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)));
+  if (!bitmap.get()) return;
+  DrawKeyedBitmap(dc, 0, 0, bitmap.get(), 0, 0, w, h, s->fillColour);
 }
 
 void DrawGroove(HWND window, const SliderState* s, HDC dc, int w, int h, bool enabled) {
@@ -216,9 +212,11 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   s->groove = 1;
   s->thumbLength = 29;
   s->firstPaintPending = 1;
-  HDC screen = GetDC(nullptr);
-  s->fillColour = (screen && GetDeviceCaps(screen, BITSPIXEL) > 8) ? 0x989898 : 0x808080;
-  if (screen) ReleaseDC(nullptr, screen);
+  {
+    const WindowDc screen(nullptr);
+    s->fillColour =
+        (screen.get() && GetDeviceCaps(screen.get(), BITSPIXEL) > 8) ? 0x989898 : 0x808080;
+  }
   s->activeTint = kDefaultTint;
   s->idleTint = 0;
   return 0;
@@ -352,7 +350,8 @@ void RecentrePointer(HWND window, SliderState* s, const RECT& desktop) {
   RECT target = desktop;
   HWND root = GetAncestor(window, GA_ROOT);
   RECT frame = {};
-  if (root && GetWindowRect(root, &frame) && IntersectRect(&frame, &frame, &desktop)) target = frame;
+  if (root && GetWindowRect(root, &frame) && IntersectRect(&frame, &frame, &desktop))
+    target = frame;
   SetCursorPos((target.left + target.right) / 2, (target.top + target.bottom) / 2);
 }
 
@@ -460,10 +459,9 @@ struct SliderKey {
 };
 
 const SliderKey kSliderKeys[] = {
-    {VK_PRIOR, kPageUp, true},     {VK_NEXT, kPageDown, true},
-    {VK_END, kToMaximum, true},    {VK_HOME, kToMinimum, true},
-    {VK_LEFT, kOneDown, false},    {VK_DOWN, kOneDown, false},
-    {VK_UP, kOneUp, false},        {VK_RIGHT, kOneUp, false},
+    {VK_PRIOR, kPageUp, true},   {VK_NEXT, kPageDown, true}, {VK_END, kToMaximum, true},
+    {VK_HOME, kToMinimum, true}, {VK_LEFT, kOneDown, false}, {VK_DOWN, kOneDown, false},
+    {VK_UP, kOneUp, false},      {VK_RIGHT, kOneUp, false},
 };
 
 int64_t KeyDelta(const SliderState* s, KeyChange change) {
@@ -501,30 +499,18 @@ LRESULT OnFocusChange(HWND window, UINT, WPARAM, LPARAM) {
 LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
 
 const SkinMessageEntry kSliderMessages[] = {
-    {WM_CREATE, OnCreate},
-    {WM_DESTROY, OnDestroy},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEWHEEL, OnMouseWheel},
-    {WM_KEYDOWN, OnKeyDown},
-    {WM_SETFOCUS, OnFocusChange},
-    {WM_KILLFOCUS, OnFocusChange},
-    {WM_GETDLGCODE, OnGetDlgCode},
-    {SLDM_GETVALUE, OnGetValue},
-    {SLDM_SETVALUE, OnSetValue},
-    {SLDM_SETRANGE, OnSetRange},
-    {SLDM_SETACCEL, OnSetField},
-    {SLDM_SETTICKS, OnSetField},
-    {SLDM_SETPAGESTEP, OnSetField},
-    {SLDM_SETTICKOFFSET, OnSetField},
-    {SLDM_SETBITMAP, OnSetField},
-    {SLDM_SETTHUMB, OnSetThumb},
-    {SLDM_SETGROOVE, OnSetField},
-    {SLDM_SETTHUMBLENGTH, OnSetField},
-    {SLDM_SETACTIVETINT, OnSetTint},
-    {SLDM_SETIDLETINT, OnSetTint},
+    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
+    {WM_LBUTTONDOWN, OnLButtonDown}, {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEWHEEL, OnMouseWheel},   {WM_KEYDOWN, OnKeyDown},
+    {WM_SETFOCUS, OnFocusChange},    {WM_KILLFOCUS, OnFocusChange},
+    {WM_GETDLGCODE, OnGetDlgCode},   {SLDM_GETVALUE, OnGetValue},
+    {SLDM_SETVALUE, OnSetValue},     {SLDM_SETRANGE, OnSetRange},
+    {SLDM_SETACCEL, OnSetField},     {SLDM_SETTICKS, OnSetField},
+    {SLDM_SETPAGESTEP, OnSetField},  {SLDM_SETTICKOFFSET, OnSetField},
+    {SLDM_SETBITMAP, OnSetField},    {SLDM_SETTHUMB, OnSetThumb},
+    {SLDM_SETGROOVE, OnSetField},    {SLDM_SETTHUMBLENGTH, OnSetField},
+    {SLDM_SETACTIVETINT, OnSetTint}, {SLDM_SETIDLETINT, OnSetTint},
 };
 
 }  // namespace
@@ -532,6 +518,5 @@ const SkinMessageEntry kSliderMessages[] = {
 void SetSliderWheelClock(SliderClockFn clock) { g_wheelClock = clock; }
 
 LRESULT CALLBACK SliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchSkinMessage(kSliderMessages, PaintSliderMessage, window, message, wParam,
-                             lParam);
+  return DispatchSkinMessage(kSliderMessages, PaintSliderMessage, window, message, wParam, lParam);
 }

@@ -5,12 +5,12 @@
 
 // Messages to the slider (return 0 unless stated; none of them notifies the parent).
 enum : UINT {
-  SLDM_GETVALUE = WM_USER + 1101,        // returns the value
-  SLDM_SETVALUE = WM_USER + 1102,        // wParam value (not clamped), lParam nonzero: repaint at once
-  SLDM_SETRANGE = WM_USER + 1103,        // wParam minimum, lParam maximum
-  SLDM_SETACCEL = WM_USER + 1107,        // wParam 0 or 1: quadratic drag response
-  SLDM_SETTICKS = WM_USER + 1108,        // wParam tick interval in value units, 0 = none
-  SLDM_SETPAGESTEP = WM_USER + 1109,     // wParam step of Page Up / Page Down
+  SLDM_GETVALUE = WM_USER + 1101,     // returns the value
+  SLDM_SETVALUE = WM_USER + 1102,     // wParam value (not clamped), lParam nonzero: repaint at once
+  SLDM_SETRANGE = WM_USER + 1103,     // wParam minimum, lParam maximum
+  SLDM_SETACCEL = WM_USER + 1107,     // wParam 0 or 1: quadratic drag response
+  SLDM_SETTICKS = WM_USER + 1108,     // wParam tick interval in value units, 0 = none
+  SLDM_SETPAGESTEP = WM_USER + 1109,  // wParam step of Page Up / Page Down
   SLDM_SETTICKOFFSET = WM_USER + 1110,   // wParam extra distance between the first two ticks
   SLDM_SETBITMAP = WM_USER + 1111,       // wParam RT_BITMAP resource of bitmap mode
   SLDM_SETTHUMB = WM_USER + 1112,        // wParam raw image (kept, not copied)

@@ -21,7 +21,8 @@ void PaintStaticImage(HWND image) {
   if (!s) return;
   SkinPaintBuffer p;
   if (!BeginSkinPaint(image, s->background, &p)) return;
-  HBITMAP bitmap = s->bitmapId >= 0 ? LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)) : nullptr;
+  HBITMAP bitmap =
+      s->bitmapId >= 0 ? LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)) : nullptr;
   if (bitmap) {
     BITMAP info = {};
     GetObjectA(bitmap, sizeof info, &info);
@@ -66,9 +67,8 @@ LRESULT OnClick(HWND image, UINT, WPARAM, LPARAM lParam) {
 }
 
 const SkinMessageEntry kStaticImageMessages[] = {
-    {WM_CREATE, OnCreate},         {WM_DESTROY, OnDestroy},
-    {IMGM_SETBITMAP, OnSetBitmap}, {WM_LBUTTONDOWN, OnClick},
-    {WM_LBUTTONDBLCLK, OnClick},
+    {WM_CREATE, OnCreate},     {WM_DESTROY, OnDestroy},     {IMGM_SETBITMAP, OnSetBitmap},
+    {WM_LBUTTONDOWN, OnClick}, {WM_LBUTTONDBLCLK, OnClick},
 };
 
 const SkinMessageEntry kStaticNoHitImageMessages[] = {
@@ -80,7 +80,8 @@ const SkinMessageEntry kStaticNoHitImageMessages[] = {
 }  // namespace
 
 LRESULT CALLBACK StaticImageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchSkinMessage(kStaticImageMessages, PaintStaticImage, window, message, wParam, lParam);
+  return DispatchSkinMessage(kStaticImageMessages, PaintStaticImage, window, message, wParam,
+                             lParam);
 }
 
 LRESULT CALLBACK StaticNoHitImageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -51,7 +51,8 @@ LRESULT OnDestroy(HWND label, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnSetFont(HWND label, UINT, WPARAM wParam, LPARAM) {
-  if (StaticTextState* s = SkinState<StaticTextState>(label)) s->font = reinterpret_cast<HFONT>(wParam);
+  if (StaticTextState* s = SkinState<StaticTextState>(label))
+    s->font = reinterpret_cast<HFONT>(wParam);
   return 0;
 }
 
@@ -67,9 +68,8 @@ LRESULT OnClick(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 const SkinMessageEntry kStaticTextMessages[] = {
-    {WM_CREATE, OnCreate},        {WM_DESTROY, OnDestroy},
-    {WM_SETFONT, OnSetFont},      {WM_SETTEXT, OnSetText},
-    {WM_LBUTTONDOWN, OnClick},    {WM_LBUTTONDBLCLK, OnClick},
+    {WM_CREATE, OnCreate},   {WM_DESTROY, OnDestroy},   {WM_SETFONT, OnSetFont},
+    {WM_SETTEXT, OnSetText}, {WM_LBUTTONDOWN, OnClick}, {WM_LBUTTONDBLCLK, OnClick},
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 const char kHelpFileName[] = "VelunorkvWahwah.chm";
 const char kHtmlHelpKey[] = "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32";
-const UINT kDisplayTopic = 0;   // HH_DISPLAY_TOPIC
+const UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
 const int kHtmlHelpOrdinal = 14;
 
 typedef HWND(WINAPI* HtmlHelpFn)(HWND, LPCSTR, UINT, DWORD_PTR);
@@ -21,11 +21,13 @@ bool g_htmlHelpFailed = false;
 // The registered path of the HTML Help control, expanded; false when there is none.
 bool RegisteredHtmlHelpPath(char* path, size_t size) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kHtmlHelpKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kHtmlHelpKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
   char value[MAX_PATH] = "";
   DWORD type = 0;
   DWORD bytes = sizeof(value) - 1;
-  const LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+  const LONG status =
+      RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
   value[bytes < sizeof(value) ? bytes : sizeof(value) - 1] = 0;
@@ -45,7 +47,8 @@ HtmlHelpFn FindHtmlHelp() {
   if (RegisteredHtmlHelpPath(path, sizeof(path))) library = LoadLibraryA(path);
   if (!library) library = LoadLibraryA("hhctrl.ocx");
   // A loaded library stays loaded: windows it opened may outlive the page.
-  if (library) g_htmlHelp = reinterpret_cast<HtmlHelpFn>(
+  if (library)
+    g_htmlHelp = reinterpret_cast<HtmlHelpFn>(
         reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kHtmlHelpOrdinal))));
   if (!g_htmlHelp) g_htmlHelpFailed = true;
   return g_htmlHelp;

@@ -31,7 +31,7 @@ void CQvPlugInPropPage::RedisplayAll() {
 }
 
 void CQvPlugInPropPage::NextMode(HWND) {
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   int mode = 0;
   m_engine->GetMode(&mode);
   int next = mode + 1;
@@ -55,7 +55,7 @@ void CQvPlugInPropPage::UndoLast(HWND) {
 }
 
 void CQvPlugInPropPage::SwitchSetup(HWND) {
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   const int setup = 1 - m_engine->GetSetup();
   m_engine->SelectSetup(setup);
   SetItemText(IDC_SETUP, SetupCaption(setup));
@@ -75,29 +75,29 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
     // Under the setup button, not under the arrow.
     RECT button = {};
     GetWindowRect(Item(IDC_SETUP), &button);
-    const int command = static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                                        button.left + 1, button.bottom - 1, 0, m_hwnd, nullptr));
+    const int command =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                        button.left + 1, button.bottom - 1, 0, m_hwnd, nullptr));
     DestroyMenu(menu);
     switch (command) {
       case IDM_SETUP_A:
       case IDM_SETUP_B: {
         const int setup = command == IDM_SETUP_B ? 1 : 0;
-        m_engine->SaveUndo(-2);
+        m_engine->SaveUndo(kUndoSnapshotAlways);
         m_engine->SelectSetup(setup);
         SetItemText(IDC_SETUP, SetupCaption(setup));
         RedisplayAll();
         break;
       }
       case IDM_COPY_TO_OTHER:
-        m_engine->CopySetup(0, 1);   // nothing on the page changes
+        m_engine->CopySetup(0, 1);  // nothing on the page changes
         break;
       case IDM_COPY_FROM_OTHER:
-        m_engine->SaveUndo(-2);
+        m_engine->SaveUndo(kUndoSnapshotAlways);
         m_engine->CopySetup(1, 0);
         RedisplayAll();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   // The menu consumed the release: bring the arrow back up.
@@ -106,15 +106,16 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
 
 // The values a new filter starts with; the other setup and bypass stay.
 void CQvPlugInPropPage::ResetAll(HWND) {
-  m_engine->SaveUndo(-2);
-  for (int i = 0; i < kParamCount; ++i) (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
+  for (int i = 0; i < kParamCount; ++i)
+    (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
   RedisplayAll();
 }
 
 // The undo block and the other setup start as the values the page found.
 void CQvPlugInPropPage::FirstTickStep() {
   m_firstTick = FALSE;
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   m_engine->CopySetup(0, 1);
   if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
 }

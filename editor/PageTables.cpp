@@ -12,6 +12,7 @@
 
 namespace {
 
+// clang-format off
 constexpr ControlRow Button(int id, short x, short y, short w, short h, DWORD style, int normal,
                             int pressed, CaptionKind caption, const char* text) {
   return ControlRow{id, kKindButton, x, y, w, h, style, true, normal, pressed,
@@ -49,8 +50,10 @@ constexpr ControlRow ClipLight(int id, short x, short y) {
 const DWORD kFieldLinearRight = 0x87;
 const DWORD kFieldSquaredRight = 0x86;
 
+// clang-format on
 }  // namespace
 
+// clang-format off
 const ControlRow kControlRows[kPageControlCount] = {
     Button(IDC_BYPASS, 16, 16, 50, 21, 0, IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, kCaptionBypass, "Bypass"),
     Button(IDC_UNDO, 69, 16, 76, 21, 0, IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, kCaptionFixed, "Undo"),
@@ -164,12 +167,10 @@ const ModeControl kModeControls[] = {
     {IDC_THRESHOLD_FIELD, kModeTriggered}, {IDC_THRESHOLD_SLIDER, kModeTriggered},
     {IDC_INPUT_METER_LEFT, kModeTriggered}, {IDC_INPUT_METER_RIGHT, kModeTriggered},
 };
+// clang-format on
 const size_t kModeControlCount = sizeof(kModeControls) / sizeof(kModeControls[0]);
 
-const char* ModeName(int mode) {
-  static const char* const kNames[] = {"Manual", "Auto Wah", "Triggered"};
-  return mode >= 0 && mode < 3 ? kNames[mode] : "";
-}
+const char* ModeName(int mode) { return mode >= 0 && mode < kModeCount ? kModeNames[mode] : ""; }
 
 void FormatParamValue(int value, int decimals, char* text, size_t size) {
   if (!text || size == 0) return;
@@ -179,7 +180,8 @@ void FormatParamValue(int value, int decimals, char* text, size_t size) {
     snprintf(text, size, "-Inf.");
   } else {
     // Magnitude in unsigned arithmetic, so even INT_MIN has one.
-    const unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     snprintf(text, size, "%s%u.%u", value < 0 ? "-" : "", magnitude / 10, magnitude % 10);
   }
 }

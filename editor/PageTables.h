@@ -27,16 +27,16 @@ struct ControlRow {
   int id;
   ControlKind kind;
   short x, y, width, height;
-  DWORD extraStyle;      // the class's own style bits
+  DWORD extraStyle;  // the class's own style bits
   bool tabStop;
-  int image1, image2;    // button faces normal/pressed; meter unlit/lit; field face; slider thumb
+  int image1, image2;  // button faces normal/pressed; meter unlit/lit; field face; slider thumb
   // slider
   int ticks, pageStep, accel, thumbLength, groove;  // thumbLength/groove -1: left as is
   // button
   RECT insets;
   bool hasInsets;
   CaptionKind caption;
-  const char* text;      // button caption, readout text
+  const char* text;  // button caption, readout text
   // meter
   int rangeMin, rangeMax;
 };
@@ -57,10 +57,10 @@ extern const ParamSetter kParamSetters[kParamCount];
 // A parameter shown in a number field (every one but Mode). Rows in the order the page
 // redisplays them.
 struct ParamBinding {
-  int param;      // index into the parameter table
-  int field;      // the number field
-  int slider;     // its slider, or 0
-  int decimals;   // implied decimal places of the engineering value
+  int param;     // index into the parameter table
+  int field;     // the number field
+  int slider;    // its slider, or 0
+  int decimals;  // implied decimal places of the engineering value
   // The control ID a refresh of this parameter is keyed on.
   int Key() const { return slider ? slider : field; }
 };

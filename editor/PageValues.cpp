@@ -33,7 +33,7 @@ void CQvPlugInPropPage::InitSliderRanges() {
     if (!b) continue;
     const ParamInfo& info = kParams[b->param];
     SendItem(b->slider, SLDM_SETRANGE, static_cast<WPARAM>(info.minValue),
-                        static_cast<LPARAM>(info.maxValue));
+             static_cast<LPARAM>(info.maxValue));
   }
 }
 
@@ -95,8 +95,9 @@ void CQvPlugInPropPage::OnSliderChanged(HWND slider, int value) {
 
 void CQvPlugInPropPage::OnSliderDefault(int id) {
   if (!m_engine) return;
-  m_engine->SaveUndo(-2);
-  if (const ParamBinding* b = FindBindingBySlider(id)) SetParam(m_engine, b->param, kParams[b->param].initialValue);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
+  if (const ParamBinding* b = FindBindingBySlider(id))
+    SetParam(m_engine, b->param, kParams[b->param].initialValue);
   RefreshControls(id, TRUE, TRUE);
 }
 
@@ -117,7 +118,7 @@ void CQvPlugInPropPage::OnFieldStep(HWND field, int step) {
 void CQvPlugInPropPage::OnTypedValue(int id, HWND field) {
   const ParamBinding* b = FindBindingByField(id);
   if (!m_engine || !b) return;
-  m_engine->SaveUndo(-2);
+  m_engine->SaveUndo(kUndoSnapshotAlways);
   char text[20] = "";
   GetWindowTextA(field ? field : Item(id), text, sizeof(text));
   SetParam(m_engine, b->param, ParseFixedPoint(text, b->decimals));
@@ -132,7 +133,7 @@ void CQvPlugInPropPage::FillPresetData(char** out) {
   int v[kParamCount] = {};
   if (m_engine)
     for (int i = 0; i < kParamCount; ++i) v[i] = GetParam(m_engine, i);
-  snprintf(data, kPresetMadeDataSize, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5],
-           v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+  snprintf(data, kPresetMadeDataSize, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2],
+           v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
   *out = data;
 }

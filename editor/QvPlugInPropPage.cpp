@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kPageWidth = 428;    // the background bitmap's size, whatever the template says
+const int kPageWidth = 428;  // the background bitmap's size, whatever the template says
 const int kPageHeight = 330;
 const UINT kTickPeriodMs = 75;
 
@@ -53,7 +53,7 @@ CUnknown* CQvPlugInPropPage::CreateInstance(IUnknown* outer, HRESULT* phr) {
 }
 
 CQvPlugInPropPage::CQvPlugInPropPage(IUnknown* outer)
-    : CBasePropertyPage(nullptr, outer, IDD_EDITOR_PAGE, IDS_PAGE_TITLE) {
+    : CBasePropertyPage(outer, IDD_EDITOR_PAGE, IDS_PAGE_TITLE) {
   m_engine = nullptr;
   RegisterSkinControls();
   m_firstTick = TRUE;
@@ -87,7 +87,8 @@ HRESULT CQvPlugInPropPage::OnConnect(IUnknown* object) {
   if (!object) return E_POINTER;
   if (m_engine) OnDisconnect();
   IQvPlugInProp* engine = nullptr;
-  if (FAILED(object->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(&engine))) || !engine)
+  if (FAILED(object->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(&engine))) ||
+      !engine)
     return E_NOINTERFACE;
   m_engine = engine;
   if (m_hwnd) {
@@ -110,14 +111,11 @@ HRESULT CQvPlugInPropPage::OnDisconnect() {
   return S_OK;
 }
 
-INT_PTR CQvPlugInPropPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CQvPlugInPropPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(window);
-      return 0;
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
+    case WM_INITDIALOG: OnInitDialog(window); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wParam));
       SetWindowLongPtrA(window, DWLP_MSGRESULT, 1);
@@ -127,21 +125,15 @@ INT_PTR CQvPlugInPropPage::OnReceiveMessage(HWND window, UINT message, WPARAM wP
     case WM_TIMER:
       if (wParam == IDT_REFRESH) OnTick();
       return 0;
-    case WM_LBUTTONDOWN:
-      CloseInlineEditor();
-      return 0;
+    case WM_LBUTTONDOWN: CloseInlineEditor(); return 0;
     case SLDN_CHANGED:
       OnSliderChanged(reinterpret_cast<HWND>(lParam), static_cast<int>(wParam));
       return 1;
-    case SLDN_DBLCLK:
-      OnSliderDefault(static_cast<int>(wParam));
-      return 1;
+    case SLDN_DBLCLK: OnSliderDefault(static_cast<int>(wParam)); return 1;
     case EDTN_STEP:
       OnFieldStep(reinterpret_cast<HWND>(lParam), static_cast<short>(HIWORD(wParam)));
       return 1;
-    case PGM_GETPRESETDATA:
-      FillPresetData(reinterpret_cast<char**>(wParam));
-      return 0;
+    case PGM_GETPRESETDATA: FillPresetData(reinterpret_cast<char**>(wParam)); return 0;
   }
   return 0;
 }
@@ -187,7 +179,8 @@ void CQvPlugInPropPage::OnInitDialog(HWND window) {
   CreateControls();
 
   static const int kLedIds[3] = {IDB_LED_OFF, IDB_LED_HELD, IDB_LED_LIT};
-  for (int i = 0; i < 3; ++i) m_leds[i] = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kLedIds[i]));
+  for (int i = 0; i < 3; ++i)
+    m_leds[i] = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kLedIds[i]));
 
   m_presets = new (std::nothrow) PresetStore(KitModule(), m_hwnd, KV_PRESET_PLUGIN_NAME);
   if (m_presets) {
@@ -216,19 +209,23 @@ void CQvPlugInPropPage::CreateControls() {
       continue;
     }
     const DWORD style = WS_CHILD | WS_VISIBLE | (row.tabStop ? WS_TABSTOP : 0) | row.extraStyle;
-    HWND control = CreateWindowExA(0, ClassOf(row.kind), row.kind == kKindText ? row.text : nullptr, style,
-                                   row.x, row.y, row.width, row.height, m_hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, m_background);
+    HWND control = CreateWindowExA(0, ClassOf(row.kind), row.kind == kKindText ? row.text : nullptr,
+                                   style, row.x, row.y, row.width, row.height, m_hwnd,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance,
+                                   m_background);
     m_items[i] = control;
     if (!control) continue;
     switch (row.kind) {
       case kKindButton: {
-        SendMessageA(control, BTNM_SETIMAGES, RawImage(row.image1), static_cast<LPARAM>(RawImage(row.image2)));
-        if (row.hasInsets) SendMessageA(control, BTNM_SETFOCUSINSETS, reinterpret_cast<WPARAM>(&row.insets), 0);
+        SendMessageA(control, BTNM_SETIMAGES, RawImage(row.image1),
+                     static_cast<LPARAM>(RawImage(row.image2)));
+        if (row.hasInsets)
+          SendMessageA(control, BTNM_SETFOCUSINSETS, reinterpret_cast<WPARAM>(&row.insets), 0);
         const char* caption = row.text;
         if (row.caption == kCaptionBypass && m_engine)
           SendMessageA(control, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 0);
-        if (row.caption == kCaptionSetup) caption = m_engine && m_engine->GetSetup() == 1 ? "Setup B" : "Setup A";
+        if (row.caption == kCaptionSetup)
+          caption = m_engine && m_engine->GetSetup() == 1 ? "Setup B" : "Setup A";
         if (row.caption == kCaptionMode) {
           int mode = -1;
           if (m_engine) m_engine->GetMode(&mode);
@@ -242,21 +239,22 @@ void CQvPlugInPropPage::CreateControls() {
         SendMessageA(control, SLDM_SETPAGESTEP, static_cast<WPARAM>(row.pageStep), 0);
         if (row.accel) SendMessageA(control, SLDM_SETACCEL, static_cast<WPARAM>(row.accel), 0);
         SendMessageA(control, SLDM_SETTHUMB, RawImage(row.image1), 0);
-        if (row.thumbLength >= 0) SendMessageA(control, SLDM_SETTHUMBLENGTH, static_cast<WPARAM>(row.thumbLength), 0);
-        if (row.groove >= 0) SendMessageA(control, SLDM_SETGROOVE, static_cast<WPARAM>(row.groove), 0);
+        if (row.thumbLength >= 0)
+          SendMessageA(control, SLDM_SETTHUMBLENGTH, static_cast<WPARAM>(row.thumbLength), 0);
+        if (row.groove >= 0)
+          SendMessageA(control, SLDM_SETGROOVE, static_cast<WPARAM>(row.groove), 0);
         break;
-      case kKindEdit:
-        SendMessageA(control, EDTM_SETIMAGE, RawImage(row.image1), 0);
-        break;
+      case kKindEdit: SendMessageA(control, EDTM_SETIMAGE, RawImage(row.image1), 0); break;
       case kKindMeter:
-        SendMessageA(control, MTRM_SETIMAGES, RawImage(row.image1), static_cast<LPARAM>(RawImage(row.image2)));
-        SendMessageA(control, MTRM_SETRANGE, static_cast<WPARAM>(row.rangeMin), static_cast<LPARAM>(row.rangeMax));
+        SendMessageA(control, MTRM_SETIMAGES, RawImage(row.image1),
+                     static_cast<LPARAM>(RawImage(row.image2)));
+        SendMessageA(control, MTRM_SETRANGE, static_cast<WPARAM>(row.rangeMin),
+                     static_cast<LPARAM>(row.rangeMax));
         break;
       case kKindText:
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_readoutFont), 0);
         break;
-      case kKindTemplateStatic:
-        break;
+      case kKindTemplateStatic: break;
     }
   }
 }

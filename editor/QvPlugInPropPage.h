@@ -70,7 +70,7 @@ private:
   // Which notification of which button runs which command.
   struct ButtonCommand {
     int id;
-    WORD code;   // BTNC_CLICKED, or BTNC_PRESSED for the buttons that open a menu
+    WORD code;  // BTNC_CLICKED, or BTNC_PRESSED for the buttons that open a menu
     void (CQvPlugInPropPage::*run)(HWND button);
   };
   static const ButtonCommand kButtonCommands[];
@@ -87,16 +87,16 @@ private:
   LRESULT SendItem(int id, UINT message, WPARAM wParam, LPARAM lParam) const;
   void SetItemText(int id, const char* text) const;
 
-  IQvPlugInProp* m_engine = nullptr;   // one reference held; null while not connected
+  IQvPlugInProp* m_engine = nullptr;  // one reference held; null while not connected
   // Kept because the system's lookup by ID costs a server round trip each time under
   // Wine, and the tick addresses a dozen controls.
   HWND m_items[kPageControlCount] = {};
   HBITMAP m_background = nullptr;
   HPALETTE m_backgroundPalette = nullptr;
   HFONT m_readoutFont = nullptr;
-  bool m_ownsReadoutFont = false;      // false for the stock font
+  bool m_ownsReadoutFont = false;  // false for the stock font
   PresetStore* m_presets = nullptr;
-  HBITMAP m_leds[3] = {};              // off, held, lit
+  HBITMAP m_leds[3] = {};  // off, held, lit
   BOOL m_firstTick = TRUE;
   // The values the peak readout shows; false until a tick of this window wrote them.
   BOOL m_readoutShown = FALSE;

@@ -34,7 +34,8 @@ CAudioTransform::CAudioTransform(HRESULT* phr, CreateAutomationFn createAutomati
   ResetWahFilter(&m_dsp.coefficients, &m_dsp.channel[0], &m_dsp.channel[1]);
   if (phr == nullptr || FAILED(*phr) || createAutomation == nullptr) return;
   IAutomation* automation = nullptr;
-  const HRESULT hr = createAutomation(static_cast<IUnknown*>(static_cast<IQvPlugInProp*>(this)), &automation);
+  const HRESULT hr =
+      createAutomation(static_cast<IUnknown*>(static_cast<IQvPlugInProp*>(this)), &automation);
   if (FAILED(hr)) {
     *phr = hr;
     return;
@@ -82,9 +83,7 @@ void CAudioTransform::SetParamLocked(int index, int value, BOOL fromEditor, UiCa
   }
 }
 
-int CAudioTransform::GetParam(int index) const {
-  return IsParamIndex(index) ? m_live.v[index] : 0;
-}
+int CAudioTransform::GetParam(int index) const { return IsParamIndex(index) ? m_live.v[index] : 0; }
 
 #define KV_PARAM_ACCESSORS(Label, index)                                              \
   HRESULT STDMETHODCALLTYPE CAudioTransform::Get##Label(int* value) {                 \
@@ -257,7 +256,8 @@ HRESULT STDMETHODCALLTYPE CAudioTransform::SetBypass(BOOL bypass) {
 }
 
 HRESULT STDMETHODCALLTYPE CAudioTransform::QueryChanged() {
-  if (m_automation != nullptr && m_automation->TestAndClearChanged() == S_OK) m_editorChanged = TRUE;
+  if (m_automation != nullptr && m_automation->TestAndClearChanged() == S_OK)
+    m_editorChanged = TRUE;
   return m_editorChanged ? S_OK : S_FALSE;
 }
 
@@ -290,9 +290,9 @@ HRESULT STDMETHODCALLTYPE CAudioTransform::CopySetup(int from, int to) {
 
 HRESULT STDMETHODCALLTYPE CAudioTransform::SaveUndo(int controlId) {
   // One drag on one control saves once: while a capture is open, only a new control
-  // (or the forced -2) takes a new snapshot.
+  // (or kUndoSnapshotAlways) takes a new snapshot.
   const bool newControl = controlId >= 0 && controlId != m_lastUndoControl;
-  if (newControl || m_capturedIndex < 0 || controlId == -2) m_undo = m_live;
+  if (newControl || m_capturedIndex < 0 || controlId == kUndoSnapshotAlways) m_undo = m_live;
   m_lastUndoControl = controlId;
   return S_OK;
 }

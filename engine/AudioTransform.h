@@ -7,7 +7,7 @@
 #include <mmreg.h>
 #include <climits>
 #include "IQvPlugInProp.h"
-#include "engine/AutomationFace.h"
+#include "engine/IAutomation.h"
 #include "engine/BlockProcess.h"
 #include "engine/ParamTable.h"
 #include "engine/PcmConvert.h"

@@ -41,7 +41,9 @@ struct CoefficientRun {
   KV_ALWAYS_INLINE void Set(DWORD i, const WahCoefficients& c) {
     b0[i] = c.b0, b1[i] = c.b1, b2[i] = c.b2, a1[i] = c.a1, a2[i] = c.a2;
   }
-  KV_ALWAYS_INLINE WahCoefficients At(DWORD i) const { return WahCoefficients{b0[i], b1[i], b2[i], a1[i], a2[i]}; }
+  KV_ALWAYS_INLINE WahCoefficients At(DWORD i) const {
+    return WahCoefficients{b0[i], b1[i], b2[i], a1[i], a2[i]};
+  }
 };
 
 // w of one frame: the larger magnitude of its dry values.
@@ -63,13 +65,15 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
 // Pass 1 from frame i on while the live mode selects kKind, which is read at every
 // frame. Returns the frame it stopped at; clears *steady when an L differs from L[0].
 template <int kKind, typename Sample, bool kStereo>
-DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& setup, double* p, double* L,
-               bool* steady) {
+DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& setup, double* p,
+               double* L, bool* steady) {
   const SweepSetup& s = setup.sweep;
   double state = *p;
   bool same = *steady;
   for (; i < frames && SweepKind(*setup.mode) == kKind; ++i) {
-    const double w = kKind == kModeTriggered ? FrameLevel<Sample, kStereo>(samples + i * (kStereo ? 2 : 1)) : 0.0;
+    const double w = kKind == kModeTriggered
+                         ? FrameLevel<Sample, kStereo>(samples + i * (kStereo ? 2 : 1))
+                         : 0.0;
     const double before = state;
     L[i] = ShapeSweep(SweepStep(kKind, s, w, &state));
     same = same && L[i] == L[0];
@@ -113,7 +117,8 @@ struct PairCoefficients {
     PassFrom(k, L, 0, frames, run);
   }
   // Frames i to frames - 1.
-  static void PassFrom(const CoefficientSetup& k, const double* L, DWORD i, DWORD frames, CoefficientRun* run) {
+  static void PassFrom(const CoefficientSetup& k, const double* L, DWORD i, DWORD frames,
+                       CoefficientRun* run) {
     CoefficientPair c;
     for (; i + 1 < frames; i += 2) {
       CoefficientPairStep(k, _mm_loadu_pd(L + i), &c);
@@ -157,8 +162,8 @@ struct OutputTotals {
 // The channel step of WahFilter.h split as the head comment says; ChannelStep is the
 // reference for every operation here. yp is always the previous y, that is y1.
 template <typename Sample>
-void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run, const DerivedValues& d,
-                    WahChannel* channel, OutputTotals* totals) {
+void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run,
+                    const DerivedValues& d, WahChannel* channel, OutputTotals* totals) {
   double ff[kChunk], dry[kChunk], wet[kChunk];
   double x1 = channel->x1, x2 = channel->x2;
   for (DWORD i = 0; i < frames; ++i) {
@@ -195,16 +200,19 @@ void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run, co
 
 // The same with both channels in the two lanes of each operation.
 template <typename Sample>
-void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run, const DerivedValues& d,
-                      WahChannel* channel1, WahChannel* channel2, OutputTotals* totals) {
+void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
+                      const DerivedValues& d, WahChannel* channel1, WahChannel* channel2,
+                      OutputTotals* totals) {
   alignas(16) double ff[2 * kChunk], dry[2 * kChunk], wet[2 * kChunk];
   const __m128d guard = _mm_set1_pd(kDenormalGuard);
   {
     const __m128d dryGain = _mm_set1_pd(d.dryGain);
-    __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1), x2 = _mm_set_pd(channel2->x2, channel1->x2);
+    __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1),
+            x2 = _mm_set_pd(channel2->x2, channel1->x2);
     for (DWORD i = 0; i < frames; ++i) {
       const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
-      __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E), _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
+      __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
+                             _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
       y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), x2));
       _mm_store_pd(ff + 2 * i, y);
       _mm_store_pd(dry + 2 * i, _mm_mul_pd(dryGain, E));
@@ -214,11 +222,13 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run, 
     alignas(16) double lanes[4];
     _mm_store_pd(lanes, x1);
     _mm_store_pd(lanes + 2, x2);
-    channel1->x1 = lanes[0], channel2->x1 = lanes[1], channel1->x2 = lanes[2], channel2->x2 = lanes[3];
+    channel1->x1 = lanes[0], channel2->x1 = lanes[1], channel1->x2 = lanes[2],
+    channel2->x2 = lanes[3];
   }
   {
     const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5), smoothing = _mm_set1_pd(0.7);
-    __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
+    __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1),
+            y2 = _mm_set_pd(channel2->y2, channel1->y2);
     __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
     for (DWORD i = 0; i < frames; ++i) {
       __m128d y = _mm_add_pd(_mm_load_pd(ff + 2 * i), _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
@@ -246,8 +256,10 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run, 
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
   __m128d clipped = _mm_setzero_pd();
   for (DWORD i = 0; i < frames; ++i) {
-    const __m128d out = _mm_add_pd(_mm_load_pd(dry + 2 * i), _mm_mul_pd(wetGain, _mm_load_pd(wet + 2 * i)));
-    clipped = _mm_or_pd(clipped, _mm_or_pd(_mm_cmpgt_pd(out, plusOne), _mm_cmplt_pd(out, minusOne)));
+    const __m128d out =
+        _mm_add_pd(_mm_load_pd(dry + 2 * i), _mm_mul_pd(wetGain, _mm_load_pd(wet + 2 * i)));
+    clipped =
+        _mm_or_pd(clipped, _mm_or_pd(_mm_cmpgt_pd(out, plusOne), _mm_cmplt_pd(out, minusOne)));
     StoreFrame(samples + 2 * i, out);
     // max keeps the running peak when the new magnitude is not a number
     peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
@@ -262,7 +274,8 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run, 
 }
 
 template <typename Sample, bool kStereo, typename Coefficients>
-void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state, BlockMeters* meters) {
+void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+               BlockMeters* meters) {
   const DerivedValues d = *setup.derived;
   CoefficientSetup k;
   MakeCoefficientSetup(d, setup.rate, &k);
@@ -279,8 +292,8 @@ void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState*
     if (steady) {
       CoefficientPair c;
       CoefficientPairStep(k, _mm_set1_pd(L[0]), &c);
-      FillRun(WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2), _mm_cvtsd_f64(c.a1),
-                              _mm_cvtsd_f64(c.a2)},
+      FillRun(WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2),
+                              _mm_cvtsd_f64(c.a1), _mm_cvtsd_f64(c.a2)},
               n, &run);
     } else {
       Coefficients::Pass(k, L, n, &run);
@@ -301,7 +314,8 @@ void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState*
 }
 
 template <typename Sample, typename Coefficients>
-void Run(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state, BlockMeters* meters) {
+void Run(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+         BlockMeters* meters) {
   if (setup.stereo)
     RunFrames<Sample, true, Coefficients>(samples, frames, setup, state, meters);
   else

@@ -17,7 +17,7 @@ struct DspState {
 struct BlockSetup {
   const DerivedValues* derived;
   SweepSetup sweep;
-  double rate;                // r of the coefficient step
+  double rate;  // r of the coefficient step
   bool stereo;
   const volatile INT32* mode;  // the live "Mode", read at every frame
 };
@@ -47,5 +47,5 @@ BlockPath CurrentBlockPath();
 // The AVX2 build of the frame loop (BlockProcessAvx2.cpp); only on processors that have it.
 void ProcessFramesFloatAvx2(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
                             BlockMeters* meters);
-void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
-                             BlockMeters* meters);
+void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup,
+                             DspState* state, BlockMeters* meters);

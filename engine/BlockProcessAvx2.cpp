@@ -52,7 +52,8 @@ KV_ALWAYS_INLINE void Kernels4(__m256d hi, __m256d lo, __m256d* ks, __m256d* kc)
                                         _mm256_mul_pd(lo, _mm256_sub_pd(one, hz))));
   const __m256d w = _mm256_sub_pd(one, hz);
   *kc = _mm256_add_pd(w, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, w), hz),
-                                       _mm256_sub_pd(_mm256_mul_pd(z2, CosTail4(z, z2, z4)), _mm256_mul_pd(hi, lo))));
+                                       _mm256_sub_pd(_mm256_mul_pd(z2, CosTail4(z, z2, z4)),
+                                                     _mm256_mul_pd(hi, lo))));
 }
 
 KV_ALWAYS_INLINE void KernelsUnreduced4(__m256d hi, __m256d* ks, __m256d* kc) {
@@ -123,19 +124,22 @@ KV_ALWAYS_INLINE void CoefficientQuadStep(const QuadSetup& k, __m256d L, Coeffic
   const __m256d one = Set4(1.0), half = Set4(0.5);
   const __m256d oneMinus = _mm256_sub_pd(one, L);
   const __m256d squares = _mm256_add_pd(_mm256_mul_pd(oneMinus, oneMinus), _mm256_mul_pd(L, L));
-  const __m256d compensation = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(squares, half), half), half);
+  const __m256d compensation =
+      _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(squares, half), half), half);
   const __m256d S = _mm256_mul_pd(_mm256_add_pd(k.lowGain, _mm256_mul_pd(k.gainSpan, L)),
                                   _mm256_mul_pd(k.outputGain, compensation));
   const __m256d w0 = _mm256_div_pd(
-      _mm256_mul_pd(_mm256_add_pd(k.lowFreq, _mm256_mul_pd(k.freqSpan, L)), Set4(6.2831853)), k.rate);
+      _mm256_mul_pd(_mm256_add_pd(k.lowFreq, _mm256_mul_pd(k.freqSpan, L)), Set4(6.2831853)),
+      k.rate);
   __m256d sinW0, cosW0;
   SinCosQuad(w0, &sinW0, &cosW0);
-  const __m256d alpha =
-      _mm256_div_pd(sinW0, _mm256_mul_pd(_mm256_add_pd(k.lowQ, _mm256_mul_pd(k.qSpan, L)), Set4(2.0)));
+  const __m256d alpha = _mm256_div_pd(
+      sinW0, _mm256_mul_pd(_mm256_add_pd(k.lowQ, _mm256_mul_pd(k.qSpan, L)), Set4(2.0)));
   const __m256d inv = _mm256_div_pd(one, _mm256_add_pd(one, alpha));
   c->b0 = _mm256_mul_pd(_mm256_mul_pd(alpha, S), inv);
   c->b1 = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(alpha, Set4(kZeroSum)), S), inv);
-  c->b2 = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(alpha, Set4(0.45)), Set4(0.93)), S), inv);
+  c->b2 = _mm256_mul_pd(
+      _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(alpha, Set4(0.45)), Set4(0.93)), S), inv);
   c->a1 = _mm256_mul_pd(_mm256_mul_pd(Set4(2.0), cosW0), inv);
   c->a2 = _mm256_mul_pd(_mm256_xor_pd(_mm256_sub_pd(one, alpha), Set4(-0.0)), inv);
 }
@@ -143,7 +147,7 @@ KV_ALWAYS_INLINE void CoefficientQuadStep(const QuadSetup& k, __m256d L, Coeffic
 // Pass 2, four frames at a time; the last one to three go through the pair step.
 struct QuadCoefficients {
   static void Pass(const CoefficientSetup& k, const double* L, DWORD frames, CoefficientRun* run) {
-    const QuadSetup q{Wide(k.lowGain), Wide(k.gainSpan), Wide(k.outputGain), Wide(k.lowFreq),
+    const QuadSetup q{Wide(k.lowGain),  Wide(k.gainSpan), Wide(k.outputGain), Wide(k.lowFreq),
                       Wide(k.freqSpan), Wide(k.lowQ),     Wide(k.qSpan),      Wide(k.rate)};
     CoefficientQuad c;
     DWORD i = 0;
@@ -166,8 +170,8 @@ void ProcessFramesFloatAvx2(float* samples, DWORD frames, const BlockSetup& setu
   Run<float, QuadCoefficients>(samples, frames, setup, state, meters);
 }
 
-void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
-                             BlockMeters* meters) {
+void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup,
+                             DspState* state, BlockMeters* meters) {
   Run<double, QuadCoefficients>(samples, frames, setup, state, meters);
 }
 

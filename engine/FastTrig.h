@@ -60,7 +60,6 @@ KV_ALWAYS_INLINE __m128d CosTail(__m128d z, __m128d z2, __m128d z4) {
   return _mm_add_pd(low, _mm_mul_pd(high, z4));
 }
 
-
 // sin and cos of hi + lo, |hi| <= pi/4:
 //   sin = hi + (hi * tail + lo * (1 - z/2)),
 //   cos = 1 - z/2 + z^2 * tail - hi * lo, carrying the rounding error of 1 - z/2.
@@ -70,10 +69,12 @@ KV_ALWAYS_INLINE void Kernels(__m128d hi, __m128d lo, __m128d* ks, __m128d* kc) 
   const __m128d z2 = _mm_mul_pd(z, z);
   const __m128d z4 = _mm_mul_pd(z2, z2);
   const __m128d hz = _mm_mul_pd(half, z);
-  *ks = _mm_add_pd(hi, _mm_add_pd(_mm_mul_pd(hi, SinTail(z, z2, z4)), _mm_mul_pd(lo, _mm_sub_pd(one, hz))));
+  *ks = _mm_add_pd(
+      hi, _mm_add_pd(_mm_mul_pd(hi, SinTail(z, z2, z4)), _mm_mul_pd(lo, _mm_sub_pd(one, hz))));
   const __m128d w = _mm_sub_pd(one, hz);
-  *kc = _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz),
-                                 _mm_sub_pd(_mm_mul_pd(z2, CosTail(z, z2, z4)), _mm_mul_pd(hi, lo))));
+  *kc =
+      _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz),
+                               _mm_sub_pd(_mm_mul_pd(z2, CosTail(z, z2, z4)), _mm_mul_pd(hi, lo))));
 }
 
 // The same with lo = 0, for arguments that need no reduction. Bit for bit what
@@ -86,7 +87,8 @@ KV_ALWAYS_INLINE void KernelsUnreduced(__m128d hi, __m128d* ks, __m128d* kc) {
   const __m128d hz = _mm_mul_pd(half, z);
   *ks = _mm_add_pd(hi, _mm_mul_pd(hi, SinTail(z, z2, z4)));
   const __m128d w = _mm_sub_pd(one, hz);
-  *kc = _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz), _mm_mul_pd(z2, CosTail(z, z2, z4))));
+  *kc = _mm_add_pd(
+      w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz), _mm_mul_pd(z2, CosTail(z, z2, z4))));
 }
 
 }  // namespace fast_trig

@@ -8,4 +8,5 @@
 
 // The signal path is IEEE double arithmetic; the i686 default (x87) keeps extended
 // precision in registers and changes results, so a build without SSE maths stops here.
-static_assert(FLT_EVAL_METHOD == 0, "build with -msse2 -mfpmath=sse: the frame loop needs double arithmetic");
+static_assert(FLT_EVAL_METHOD == 0,
+              "build with -msse2 -mfpmath=sse: the frame loop needs double arithmetic");

@@ -5,10 +5,10 @@
 #include <medparam.h>
 
 struct ParamDescriptor {
-  MP_PARAMINFO info;       // mpType, mopCaps, min/max/neutral, unit text, label
-  float internalMin;       // the range into which info's min..max is mapped
+  MP_PARAMINFO info;  // mpType, mopCaps, min/max/neutral, unit text, label
+  float internalMin;  // the range into which info's min..max is mapped
   float internalMax;
-  const WCHAR* enumText;   // comma-separated enumeration values, or null
+  const WCHAR* enumText;  // comma-separated enumeration values, or null
 };
 static_assert(sizeof(MP_PARAMINFO) == 148, "MP_PARAMINFO is 148 bytes");
 // 160 bytes in the 32-bit build; the text pointer makes it 168 in the 64-bit one. The

@@ -12,8 +12,14 @@ constexpr float Normalize(INT32 v, double scale, double offset) {
 
 constexpr ParamInfo MakeParam(const char* label, INT32 minValue, INT32 maxValue, double scale,
                               double offset, INT32 neutralValue, INT32 initialValue) {
-  return ParamInfo{label,  minValue,     maxValue, scale, offset, neutralValue,
-                   Normalize(neutralValue, scale, offset), initialValue};
+  return ParamInfo{label,
+                   minValue,
+                   maxValue,
+                   scale,
+                   offset,
+                   neutralValue,
+                   Normalize(neutralValue, scale, offset),
+                   initialValue};
 }
 
 }  // namespace
@@ -36,6 +42,8 @@ extern constexpr ParamInfo kParams[kParamCount] = {
     MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100),
 };
 
+const char* const kModeNames[kModeCount] = {"Manual", "Auto Wah", "Triggered"};
+
 namespace {
 
 constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {
@@ -45,7 +53,8 @@ constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {
   d.info.mpdMinValue = 0.0f;
   d.info.mpdMaxValue = 1.0f;
   d.info.mpdNeutralValue = p.neutral;
-  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i) d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
+  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i)
+    d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
   d.internalMin = 0.0f;
   d.internalMax = 1.0f;
   d.enumText = nullptr;

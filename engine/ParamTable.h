@@ -29,16 +29,20 @@ enum SweepMode {
   kModeAutoWah = 1,
   kModeTriggered = 2,
 };
+enum { kModeCount = 3 };
+
+// "Manual", "Auto Wah", "Triggered": the names of the SweepMode values.
+extern const char* const kModeNames[kModeCount];
 
 struct ParamInfo {
-  const char* label;    // "Mode", "Wah", ... (the automation label and the preset key)
-  INT32 minValue;       // engineering range, inclusive
+  const char* label;  // "Mode", "Wah", ... (the automation label and the preset key)
+  INT32 minValue;     // engineering range, inclusive
   INT32 maxValue;
-  double scale;         // engineering = floor(n * scale + offset + 0.5)
-  double offset;        // normalized  = (engineering - offset) / scale
-  INT32 neutralValue;   // engineering value of the neutral position
-  float neutral;        // normalized neutral value, what the envelopes hold at first
-  INT32 initialValue;   // the value a new filter applies (built-in preset 0)
+  double scale;        // engineering = floor(n * scale + offset + 0.5)
+  double offset;       // normalized  = (engineering - offset) / scale
+  INT32 neutralValue;  // engineering value of the neutral position
+  float neutral;       // normalized neutral value, what the envelopes hold at first
+  INT32 initialValue;  // the value a new filter applies (built-in preset 0)
 };
 
 extern const ParamInfo kParams[kParamCount];

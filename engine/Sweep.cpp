@@ -12,11 +12,8 @@ void MakeSweepSetup(const DerivedValues& d, int wah, SweepSetup* out) {
 double InitialSweepState(int mode, int wah) {
   wah = ClampParam(kParamWah, wah);
   switch (mode) {
-    case kModeAutoWah:
-      return wah / 200.0;  // the triangle starts at the "Wah" position, rising
-    case kModeTriggered:
-      return 0.0;
-    default:
-      return wah / 100.0;
+    case kModeAutoWah: return wah / 200.0;  // the triangle starts at the "Wah" position, rising
+    case kModeTriggered: return 0.0;
+    default: return wah / 100.0;
   }
 }

@@ -9,7 +9,7 @@ constexpr double kReleaseFloor = static_cast<double>(1e-6f);
 
 // Per-block inputs of the sweep step.
 struct SweepSetup {
-  double manualTarget;    // "Wah" / 100 + guard
+  double manualTarget;  // "Wah" / 100 + guard
   double lfoIncrement;
   double thresholdLevel;
   double sensitivity;

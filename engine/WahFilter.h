@@ -7,16 +7,13 @@
 #include <mmreg.h>
 #include <emmintrin.h>
 
-#include "IQvPlugInProp.h"
+#include "engine/DerivedValues.h"
 #include "engine/FastTrig.h"
 #include "engine/ForceInline.h"
 
 // Added to every input sample and every all-pass output so the recursive state never
 // sinks into denormal values: the float constant 1e-30 widened to double.
 constexpr double kDenormalGuard = static_cast<double>(1e-30f);
-
-// Rate the engine computes with when no format is set or the format says 0 Hz.
-constexpr double kFallbackRate = 44100.0;
 
 // The resonator's frequency never goes beyond this fraction of the rate: from half
 // the rate on, its poles reach the unit circle (sin w0 <= 0, or cos w0 rounding to
@@ -37,51 +34,6 @@ struct WahChannel {
   double yp;      // all-pass previous input
   double s;       // smoother output
 };
-
-// Everything that depends only on the parameters and the rate, computed once per
-// change by UpdateCoefficients.
-struct DerivedValues {
-  double rate;            // r
-  double lfoIncrement;    // 1 / samples per beat
-  double thresholdLevel;  // dB("Threshold")
-  double sensitivity;     // ("Wah" / 100) / threshold level
-  double attack;          // 1 - T("Attack")
-  double release;         // T("Release")
-  double allpass;         // c = (t - 1) / (t + 1), t = tan(pi * 320 / r), r at least 640
-  double lowFreq, lowQ, lowGain;
-  double highFreq, highQ, highGain;
-  double outputGain;      // dB("Output") * 4.5
-  double wetGain;         // "Mix" * 0.01
-  double dryGain;         // 1 - wet gain
-};
-
-// The rate for the coefficient step: nSamplesPerSec, or 44100 without a usable format.
-double StreamRate(const WAVEFORMATEX* format);
-
-// The derived values that cost a library call, kept for the streaming thread: a
-// table of the decay factor T(ms) over the range of "Attack" and "Release" at one
-// rate, and the all-pass coefficient with the rate it was computed for. Every kept
-// value is the result of the same call with the same arguments, so nothing differs
-// from computing afresh.
-struct DerivedMemo {
-  static constexpr int kDecayMin = 10;
-  static constexpr int kDecayMax = 2000;
-  double decayRate;                         // fs of the table; 0: no table
-  double decay[kDecayMax - kDecayMin + 1];  // T(ms) at decayRate
-  bool allpassValid;
-  double allpassRate;
-  double allpass;  // c at allpassRate
-};
-
-// Makes the decay table for the format's rate unless the memo holds it already. It
-// takes some two thousand pow calls, so the engine does it when a stream starts.
-void PrepareDerivedMemo(const WAVEFORMATEX* format, DerivedMemo* memo);
-
-// Fills d from the live block and the stream format (null when none is set). With a
-// memo, the decay factors come from its table when that was made for the stream's
-// rate, and the all-pass coefficient is recomputed only when the rate changed.
-void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
-                          DerivedMemo* memo = nullptr);
 
 // State after a stream start: b0 = 1, everything else 0, so the first sample passes
 // the resonator unchanged.
@@ -131,7 +83,8 @@ struct CoefficientPair {
   __m128d b0, b1, b2, a1, a2;
 };
 
-KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, CoefficientPair* c) {
+KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L,
+                                          CoefficientPair* c) {
   const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
   // S = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
   const __m128d oneMinus = _mm_sub_pd(one, L);
@@ -154,19 +107,6 @@ KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L, 
       _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(0.45)), _mm_set1_pd(0.93)), S), inv);
   c->a1 = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), cosW0), inv);
   c->a2 = _mm_mul_pd(_mm_xor_pd(_mm_sub_pd(one, alpha), _mm_set1_pd(-0.0)), inv);
-}
-
-// Coefficients for one shaped position L at rate r (the formulas above).
-inline void CoefficientStep(const DerivedValues& d, double rate, double L, WahCoefficients* c) {
-  CoefficientSetup k;
-  MakeCoefficientSetup(d, rate, &k);
-  CoefficientPair pair;
-  CoefficientPairStep(k, _mm_set1_pd(L), &pair);
-  c->b0 = _mm_cvtsd_f64(pair.b0);
-  c->b1 = _mm_cvtsd_f64(pair.b1);
-  c->b2 = _mm_cvtsd_f64(pair.b2);
-  c->a1 = _mm_cvtsd_f64(pair.a1);
-  c->a2 = _mm_cvtsd_f64(pair.a2);
 }
 
 // One input sample x of one channel; returns the wet value and stores the dry value
@@ -194,7 +134,8 @@ struct WahChannelPair {
 };
 
 KV_ALWAYS_INLINE __m128d ChannelPairStep(__m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2,
-                                         __m128d allpass, WahChannelPair* st, __m128d x, __m128d* dry) {
+                                         __m128d allpass, WahChannelPair* st, __m128d x,
+                                         __m128d* dry) {
   const __m128d guard = _mm_set1_pd(kDenormalGuard);
   const __m128d E = _mm_add_pd(x, guard);
   __m128d y = _mm_add_pd(_mm_mul_pd(b0, E), _mm_mul_pd(b1, st->x1));

@@ -5,7 +5,7 @@
 #include "IQvPlugInProp.h"
 
 struct BuiltInPreset {
-  char name[64];      // system ANSI code page, zero-padded
+  char name[64];  // system ANSI code page, zero-padded
   ParamBlock values;
 };
 

@@ -25,6 +25,7 @@ const REGFILTERPINS kPins[] = {
 const KitFilterSetup kFilterSetup = {&CLSID_kvWahwah, kFilterName, MERIT_DO_NOT_USE, 2, kPins};
 
 const KitFactoryTemplate kTemplates[kTemplateCount] = {
-    {kFilterName, &CLSID_kvWahwah, CQvPlugIn::CreateInstance, nullptr, &kFilterSetup},
-    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CQvPlugInPropPage::CreateInstance, nullptr, nullptr},
+    {kFilterName, &CLSID_kvWahwah, CQvPlugIn::CreateInstance, &kFilterSetup},
+    {L"Velunor:kv Wahwah Property Page", &CLSID_kvWahwahPropPage, CQvPlugInPropPage::CreateInstance,
+     nullptr},
 };

@@ -1,6 +1,6 @@
 // The server's factory templates and the filter's registration record.
 #pragma once
-#include "kit/ClassFactory.h"
+#include "kit/Registration.h"
 
 enum { kTemplateCount = 2 };
 extern const KitFactoryTemplate kTemplates[kTemplateCount];

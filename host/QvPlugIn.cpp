@@ -12,8 +12,7 @@ CUnknown* CQvPlugIn::CreateInstance(IUnknown* outer, HRESULT* phr) {
 }
 
 CQvPlugIn::CQvPlugIn(IUnknown* outer, HRESULT* phr)
-    : CTransInPlaceFilter(nullptr, outer, CLSID_kvWahwah, phr, TRUE),
-      CAudioTransform(phr, CreateMediaParams) {
+    : CTransInPlaceFilter(outer, CLSID_kvWahwah), CAudioTransform(phr, CreateMediaParams) {
   m_filterPosition = 0;
   m_processedSinceStart = FALSE;
   SetAllParams(&kBuiltInPresets[0].values);
@@ -26,9 +25,11 @@ CQvPlugIn::~CQvPlugIn() = default;
 HRESULT STDMETHODCALLTYPE CQvPlugIn::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IQvPlugInProp) return KitGetInterface(static_cast<IQvPlugInProp*>(this), ppv);
-  if (riid == IID_ISpecifyPropertyPages) return KitGetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages)
+    return KitGetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   if (riid == IID_IPersistStream) return KitGetInterface(static_cast<IPersistStream*>(this), ppv);
-  if (riid == IID_IStaticFilterPreset) return KitGetInterface(static_cast<IStaticFilterPreset*>(this), ppv);
+  if (riid == IID_IStaticFilterPreset)
+    return KitGetInterface(static_cast<IStaticFilterPreset*>(this), ppv);
   if (Automation() && AutomationFace(riid, ppv) == S_OK) return S_OK;
   return CTransInPlaceFilter::NonDelegatingQueryInterface(riid, ppv);
 }
@@ -36,14 +37,7 @@ HRESULT STDMETHODCALLTYPE CQvPlugIn::NonDelegatingQueryInterface(REFIID riid, vo
 // The automation object sends these interfaces back to us from its own QueryInterface,
 // so its faces are taken directly; the reference is its own count, not the filter's.
 HRESULT CQvPlugIn::AutomationFace(REFIID riid, void** ppv) {
-  CMediaParams* params = static_cast<CMediaParams*>(Automation());
-  IUnknown* face = nullptr;
-  if (riid == IID_IMediaParams) face = static_cast<IMediaParams*>(params);
-  else if (riid == IID_IMediaParamInfo) face = static_cast<IMediaParamInfo*>(params);
-  else if (riid == IID_IMediaParamsSetUICallback) face = static_cast<IMediaParamsSetUICallback*>(params);
-  else if (riid == IID_IMediaParamsUICallback) face = static_cast<IMediaParamsUICallback*>(params);
-  if (!face) return E_NOINTERFACE;
-  return KitGetInterface(face, ppv);
+  return static_cast<CMediaParams*>(Automation())->Face(riid, ppv);
 }
 
 const KitFilterSetup* CQvPlugIn::GetSetupData() { return &kFilterSetup; }

@@ -6,14 +6,14 @@
 
 namespace {
 
-// Record: size (76), the IQvPlugInProp IID, then the fourteen engineering values.
+// Record (kSettingsRecordBytes): size, the IQvPlugInProp IID, then the fourteen engineering values.
 struct RecordHead {
   UINT32 size;
   GUID iid;
 };
 static_assert(sizeof(RecordHead) == 20, "record head is 20 bytes");
 constexpr UINT32 kRecordSize = sizeof(RecordHead) + sizeof(ParamBlock);
-static_assert(kRecordSize == 76, "record is 76 bytes");
+static_assert(kRecordSize == kSettingsRecordBytes, "record head and block make the record");
 
 // A read that succeeds but delivers fewer bytes than asked (the stream ended) must not
 // be mistaken for data: it is reported as a read fault.
@@ -39,7 +39,7 @@ HRESULT STDMETHODCALLTYPE CQvPlugIn::Load(IStream* stream) {
   if (FAILED(hr)) return hr;
   hr = SetAllParams(&block);
   if (FAILED(hr)) return hr;
-  NotifyEditors(100);
+  NotifyEditors(kNotifySettingsLoaded);
   return S_OK;
 }
 
@@ -71,7 +71,7 @@ HRESULT STDMETHODCALLTYPE CQvPlugIn::GetPresetCount(ULONG* count) {
 
 HRESULT STDMETHODCALLTYPE CQvPlugIn::GetPresetName(ULONG index, WCHAR* name, int cchName) {
   if (static_cast<LONG>(index) < 0 || index >= kBuiltInPresetCount) return E_INVALIDARG;
-  if (!name || cchName <= 0) return S_OK;   // nowhere to write
+  if (!name || cchName <= 0) return S_OK;  // nowhere to write
   const char* text = kBuiltInPresets[index].name;
   int written = MultiByteToWideChar(CP_ACP, 0, text, -1, name, cchName);
   if (written == 0) {

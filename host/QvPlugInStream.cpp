@@ -2,7 +2,7 @@
 #include "host/QvPlugIn.h"
 #include <cstring>
 #include <uuids.h>
-#include "host/StreamPosition.h"
+#include "host/FrameTime.h"
 #include "kit/TransInPlaceOutputPin.h"
 
 namespace {
@@ -31,13 +31,13 @@ HRESULT CQvPlugIn::CheckInputType(const CMediaType* mt) {
   if (!mt || mt->majortype != MEDIATYPE_Audio || mt->bTemporalCompression) return E_INVALIDARG;
   if (mt->cbFormat < 16 || !mt->pbFormat) return E_INVALIDARG;
   WAVEFORMATEX wf = {};
-  std::memcpy(&wf, mt->pbFormat, 16);   // the block may be just the 16-byte PCM record
+  std::memcpy(&wf, mt->pbFormat, 16);  // the block may be just the 16-byte PCM record
   return IsAcceptedFormat(wf) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CQvPlugIn::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   WAVEFORMATEX wf = {};
-  std::memcpy(&wf, mt->pbFormat, 16);   // CheckInputType made sure of 16 bytes
+  std::memcpy(&wf, mt->pbFormat, 16);  // CheckInputType made sure of 16 bytes
   m_streamFormat.wFormatTag = wf.wFormatTag;
   m_streamFormat.nChannels = wf.nChannels;
   m_streamFormat.nSamplesPerSec = wf.nSamplesPerSec;
@@ -46,8 +46,9 @@ HRESULT CQvPlugIn::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
   m_streamFormat.nAvgBytesPerSec = m_streamFormat.nBlockAlign * wf.nSamplesPerSec;
   m_streamFormat.cbSize = 0;
   SetFormat(&m_streamFormat);
-  NotifyEditors(direction == PINDIR_INPUT ? 0 : 1);
-  if (IAutomation* automation = Automation()) automation->SetSampleRate(static_cast<LONG>(wf.nSamplesPerSec));
+  NotifyEditors(direction == PINDIR_INPUT ? kNotifyInputConnected : kNotifyOutputConnected);
+  if (IAutomation* automation = Automation())
+    automation->SetSampleRate(static_cast<LONG>(wf.nSamplesPerSec));
   return S_OK;
 }
 
@@ -61,6 +62,10 @@ HRESULT CQvPlugIn::StopStreaming() {
   return S_OK;
 }
 
+// The kit's in-place Receive swallows a sample when the output pin is not connected
+// (S_OK); the filter always hands it to the output pin and returns what the delivery
+// gives, so an upstream pin pushing into a half-connected filter hears
+// VFW_E_NOT_CONNECTED instead of a success for audio that went nowhere.
 HRESULT CQvPlugIn::Receive(IMediaSample* sample) {
   HRESULT hr = Transform(sample);
   if (FAILED(hr)) return hr;
@@ -87,9 +92,11 @@ HRESULT CQvPlugIn::Transform(IMediaSample* sample) {
   hr = S_OK;
   if (m_streamFormat.wFormatTag == WAVE_FORMAT_PCM && m_streamFormat.wBitsPerSample == 16)
     hr = TransformPcm16(data, frames);
-  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && m_streamFormat.wBitsPerSample == 32)
+  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT &&
+           m_streamFormat.wBitsPerSample == 32)
     hr = ProcessFloat(reinterpret_cast<float*>(data), frames);
-  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && m_streamFormat.wBitsPerSample == 64)
+  else if (m_streamFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT &&
+           m_streamFormat.wBitsPerSample == 64)
     hr = ProcessDouble(reinterpret_cast<double*>(data), frames);
 
   sample->SetActualDataLength(static_cast<long>(frames * align));

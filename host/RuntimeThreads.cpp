@@ -38,9 +38,12 @@ const long kOnceDone = 2;
 // Waits held this short are rare (two threads starting or unwinding at once):
 // yielding is enough, and a sleeping wait needs nothing to give back.
 void Pause(unsigned* spins) {
-  if (++*spins < 64) YieldProcessor();
-  else if (*spins < 128) SwitchToThread();
-  else Sleep(1);
+  if (++*spins < 64)
+    YieldProcessor();
+  else if (*spins < 128)
+    SwitchToThread();
+  else
+    Sleep(1);
 }
 
 intptr_t Exchange(intptr_t* word, intptr_t value, intptr_t expected) {
@@ -62,9 +65,8 @@ Depth g_depths[kMaxRecursive];
 Depth* DepthOf(intptr_t* mutex) {
   for (Depth& depth : g_depths) {
     if (depth.mutex == mutex) return &depth;
-    if (!depth.mutex &&
-        !InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&depth.mutex),
-                                           mutex, nullptr))
+    if (!depth.mutex && !InterlockedCompareExchangePointer(
+                            reinterpret_cast<PVOID volatile*>(&depth.mutex), mutex, nullptr))
       return &depth;
     if (depth.mutex == mutex) return &depth;
   }
@@ -86,8 +88,8 @@ template <int N>
 void NTAPI KeyCleanUp(void* value) {
   if (value && g_keys[N].destructor) g_keys[N].destructor(value);
 }
-const PFLS_CALLBACK_FUNCTION kKeyCleanUps[kMaxKeys] = {KeyCleanUp<0>, KeyCleanUp<1>,
-                                                       KeyCleanUp<2>, KeyCleanUp<3>};
+const PFLS_CALLBACK_FUNCTION kKeyCleanUps[kMaxKeys] = {KeyCleanUp<0>, KeyCleanUp<1>, KeyCleanUp<2>,
+                                                       KeyCleanUp<3>};
 
 }  // namespace
 

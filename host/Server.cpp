@@ -5,6 +5,7 @@
 #include <uuids.h>
 #include "kvGuids.h"
 #include "kit/ClassFactory.h"
+#include "kit/ClassKeyPath.h"
 #include "kit/Module.h"
 #include "kit/Registration.h"
 #include "host/FilterSetup.h"
@@ -30,14 +31,17 @@ void WriteLegacyPin(HKEY classKey, const LegacyPin& pin, const WCHAR* major, con
   int n = std::snprintf(name, sizeof(name), "Pins\\%s", pin.key);
   if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return;
   HKEY pinKey = nullptr;
-  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &pinKey, nullptr) != ERROR_SUCCESS) return;
+  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &pinKey, nullptr) !=
+      ERROR_SUCCESS)
+    return;
   for (const char* flag : kLegacyFlags) SetDword(pinKey, flag, 0);
   SetDword(pinKey, "Direction", pin.direction);
   RegCloseKey(pinKey);
   n = std::snprintf(name, sizeof(name), "Pins\\%s\\Types\\%ls\\%ls", pin.key, major, minor);
   if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return;
   HKEY typeKey = nullptr;
-  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &typeKey, nullptr) == ERROR_SUCCESS)
+  if (RegCreateKeyExA(classKey, name, 0, nullptr, 0, KEY_WRITE, nullptr, &typeKey, nullptr) ==
+      ERROR_SUCCESS)
     RegCloseKey(typeKey);
 }
 
@@ -47,20 +51,22 @@ void WriteLegacyKeys() {
   KitGuidToString(MEDIATYPE_Audio, major, 40);
   KitGuidToString(MEDIASUBTYPE_NULL, minor, 40);
   char keyName[64];
-  int n = std::snprintf(keyName, sizeof(keyName), "CLSID\\%ls", clsid);
   HKEY classKey = nullptr;
-  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) &&
+  if (KitClassKeyPath(CLSID_kvWahwah, "", keyName, sizeof(keyName)) &&
       RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_WRITE, &classKey) == ERROR_SUCCESS) {
     for (const LegacyPin& pin : kLegacyPins) WriteLegacyPin(classKey, pin, major, minor);
     RegCloseKey(classKey);
   }
-  n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
+  int n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
   char name[128];
   int m = std::snprintf(name, sizeof(name), "%ls", kFilterName);
   HKEY filterKey = nullptr;
-  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) && m > 0 && static_cast<size_t>(m) < sizeof(name) &&
-      RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey, nullptr) == ERROR_SUCCESS) {
-    RegSetValueExA(filterKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), static_cast<DWORD>(m + 1));
+  if (n > 0 && static_cast<size_t>(n) < sizeof(keyName) && m > 0 &&
+      static_cast<size_t>(m) < sizeof(name) &&
+      RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey,
+                      nullptr) == ERROR_SUCCESS) {
+    RegSetValueExA(filterKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   static_cast<DWORD>(m + 1));
     RegCloseKey(filterKey);
   }
 }
@@ -71,7 +77,8 @@ void DeleteFilterKeys() {
     KitGuidToString(*tmpl.clsid, clsid, 40);
     char keyName[64];
     int n = std::snprintf(keyName, sizeof(keyName), "Filter\\%ls", clsid);
-    if (n > 0 && static_cast<size_t>(n) < sizeof(keyName)) KitDeleteKeyTree(HKEY_CLASSES_ROOT, keyName);
+    if (n > 0 && static_cast<size_t>(n) < sizeof(keyName))
+      KitDeleteKeyTree(HKEY_CLASSES_ROOT, keyName);
   }
 }
 

@@ -6,7 +6,8 @@
 
 struct IMediaParamsUICallback : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ParamsBeginCapture(DWORD* aIndex, DWORD cPoints) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ParamsChanged(DWORD* aIndex, DWORD cPoints, MP_DATA* paData) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ParamsChanged(DWORD* aIndex, DWORD cPoints,
+                                                  MP_DATA* paData) = 0;
   virtual HRESULT STDMETHODCALLTYPE ParamsEndCapture(DWORD* aIndex, DWORD cPoints) = 0;
 };
 

@@ -14,6 +14,22 @@ struct ParamBlock {
 };
 static_assert(sizeof(ParamBlock) == 56, "ParamBlock is 56 bytes");
 
+// The settings record a host keeps in its project: its size (UINT32), the
+// IQvPlugInProp IID, then a ParamBlock.
+enum { kSettingsRecordBytes = sizeof(UINT32) + sizeof(GUID) + sizeof(ParamBlock) };
+static_assert(kSettingsRecordBytes == 76, "the settings record is 76 bytes");
+
+// The notification code (the high word of wParam) of the WM_COMMAND the engine posts
+// to every window given to SetNotifyWindow.
+enum EngineNotifyCode : WORD {
+  kNotifyInputConnected = 0,    // the input pin took a format
+  kNotifyOutputConnected = 1,   // the output pin took a format
+  kNotifySettingsLoaded = 100,  // settings were loaded from a host's project
+};
+
+// The SaveUndo control id that always takes a new snapshot, open capture or not.
+enum { kUndoSnapshotAlways = -2 };
+
 struct IQvPlugInProp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetAllParams(ParamBlock* out) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetAllParams(const ParamBlock* in) = 0;
@@ -21,7 +37,7 @@ struct IQvPlugInProp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetNotifyWindow(HWND window, DWORD commandId) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMode(int* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetMode(int value, BOOL fromEditor) = 0;
-  virtual int     STDMETHODCALLTYPE GetWahPosition() = 0;
+  virtual int STDMETHODCALLTYPE GetWahPosition() = 0;
   virtual HRESULT STDMETHODCALLTYPE GetWah(int* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetWah(int value, BOOL fromEditor) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetLowFreq(int* value) = 0;
@@ -48,21 +64,21 @@ struct IQvPlugInProp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetOutput(int value, BOOL fromEditor) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMix(int* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetMix(int value, BOOL fromEditor) = 0;
-  virtual int     STDMETHODCALLTYPE GetClipLeft(BOOL displayed) = 0;
+  virtual int STDMETHODCALLTYPE GetClipLeft(BOOL displayed) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetClipLeft(BOOL displayed, int value) = 0;
-  virtual int     STDMETHODCALLTYPE GetClipRight(BOOL displayed) = 0;
+  virtual int STDMETHODCALLTYPE GetClipRight(BOOL displayed) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetClipRight(BOOL displayed, int value) = 0;
-  virtual double  STDMETHODCALLTYPE GetLevels(double* peak1, double* peak2) = 0;
+  virtual double STDMETHODCALLTYPE GetLevels(double* peak1, double* peak2) = 0;
   virtual HRESULT STDMETHODCALLTYPE ResetPeaks() = 0;
   virtual HRESULT STDMETHODCALLTYPE EndCapture() = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCaptureHold(BOOL hold) = 0;
   virtual HRESULT STDMETHODCALLTYPE RefreshFromAutomation() = 0;
-  virtual BOOL    STDMETHODCALLTYPE IsIdle() = 0;
-  virtual int     STDMETHODCALLTYPE GetPresetIndex() = 0;
+  virtual BOOL STDMETHODCALLTYPE IsIdle() = 0;
+  virtual int STDMETHODCALLTYPE GetPresetIndex() = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPresetIndex(int index) = 0;
-  virtual BOOL    STDMETHODCALLTYPE GetBypass() = 0;
+  virtual BOOL STDMETHODCALLTYPE GetBypass() = 0;
   virtual HRESULT STDMETHODCALLTYPE SetBypass(BOOL bypass) = 0;
-  virtual int     STDMETHODCALLTYPE GetSetup() = 0;
+  virtual int STDMETHODCALLTYPE GetSetup() = 0;
   virtual HRESULT STDMETHODCALLTYPE SelectSetup(int setup) = 0;
   virtual HRESULT STDMETHODCALLTYPE CopySetup(int from, int to) = 0;
   virtual HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) = 0;

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <new>
 
-CBaseFilter::CBaseFilter(const WCHAR* objectName, IUnknown* outer, CCritSec* lock, REFCLSID clsid)
-    : CUnknown(objectName, outer), m_lock(lock), m_clsid(clsid) {}
+CBaseFilter::CBaseFilter(IUnknown* outer, CCritSec* lock, REFCLSID clsid)
+    : CUnknown(outer), m_lock(lock), m_clsid(clsid) {}
 
 CBaseFilter::~CBaseFilter() {
   if (m_clock) m_clock->Release();
@@ -63,7 +63,7 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME start) {
   CAutoLock lock(m_lock);
   m_start = start;
   if (m_state == State_Stopped) {
-    HRESULT hr = Pause();   // the derived class's Pause: it may start streaming
+    HRESULT hr = Pause();  // the derived class's Pause: it may start streaming
     if (FAILED(hr)) return hr;
   }
   if (m_state != State_Running) {
@@ -140,7 +140,7 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCW
     IMediaEventSink* sink = nullptr;
     if (SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
       m_sink = sink;
-      sink->Release();   // the graph outlives our membership; holding it would make a cycle
+      sink->Release();  // the graph outlives our membership; holding it would make a cycle
     }
   }
   m_name[0] = 0;
@@ -185,5 +185,6 @@ HRESULT CBaseFilter::NotifyEvent(long code, LONG_PTR param1, LONG_PTR param2) {
 }
 
 HRESULT CBaseFilter::NotifyComplete(HRESULT status) {
-  return NotifyEvent(EC_COMPLETE, status, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
+  return NotifyEvent(EC_COMPLETE, status,
+                     reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
 }

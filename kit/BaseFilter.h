@@ -13,10 +13,13 @@
 
 class CBasePin;
 
-class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup, public IAMFilterMiscFlags {
+class CBaseFilter : public CUnknown,
+                    public IBaseFilter,
+                    public IAMovieSetup,
+                    public IAMFilterMiscFlags {
 public:
   // lock: the filter lock (owned by the derived class); it guards state and connections.
-  CBaseFilter(const WCHAR* objectName, IUnknown* outer, CCritSec* lock, REFCLSID clsid);
+  CBaseFilter(IUnknown* outer, CCritSec* lock, REFCLSID clsid);
   ~CBaseFilter() override;
 
   KIT_DECLARE_IUNKNOWN
@@ -57,8 +60,8 @@ public:
   BOOL IsStopped() const { return m_state == State_Stopped; }
   BOOL IsActive() const { return m_state != State_Stopped; }
   REFERENCE_TIME StartTime() const { return m_start; }
-  IReferenceClock* Clock() const { return m_clock; }     // no reference added
-  IFilterGraph* Graph() const { return m_graph; }        // no reference held (the graph owns us)
+  IReferenceClock* Clock() const { return m_clock; }  // no reference added
+  IFilterGraph* Graph() const { return m_graph; }     // no reference held (the graph owns us)
   // Stream time = clock time − start time; VFW_E_NO_CLOCK without a clock.
   HRESULT StreamTime(REFERENCE_TIME* now);
   // Posts an event to the graph (IMediaEventSink::Notify); S_FALSE outside a graph.
@@ -73,13 +76,13 @@ protected:
   CCritSec* m_lock;
   FILTER_STATE m_state = State_Stopped;
   REFERENCE_TIME m_start = 0;
-  IReferenceClock* m_clock = nullptr;   // one reference held
+  IReferenceClock* m_clock = nullptr;  // one reference held
   DWORD m_miscFlags = 0;
 
 private:
   CLSID m_clsid;
   IFilterGraph* m_graph = nullptr;
-  IMediaEventSink* m_sink = nullptr;    // no reference held, like m_graph
+  IMediaEventSink* m_sink = nullptr;  // no reference held, like m_graph
   WCHAR m_name[MAX_FILTER_NAME] = {};
   volatile LONG m_pinVersion = 1;
 };

@@ -5,10 +5,8 @@
 #include <cwchar>
 #include <new>
 
-CBasePin::CBasePin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                   const WCHAR* name, PIN_DIRECTION direction)
-    : CUnknown(objectName, nullptr), m_filter(filter), m_lock(lock), m_direction(direction) {
-  (void)phr;
+CBasePin::CBasePin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name, PIN_DIRECTION direction)
+    : CUnknown(nullptr), m_filter(filter), m_lock(lock), m_direction(direction) {
   if (name) {
     std::wcsncpy(m_name, name, MAX_PIN_NAME - 1);
     m_name[MAX_PIN_NAME - 1] = 0;
@@ -21,7 +19,8 @@ CBasePin::~CBasePin() {
 
 HRESULT STDMETHODCALLTYPE CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
-  if (riid == IID_IPin || riid == IID_IUnknown) return KitGetInterface(static_cast<IPin*>(this), ppv);
+  if (riid == IID_IPin || riid == IID_IUnknown)
+    return KitGetInterface(static_cast<IPin*>(this), ppv);
   *ppv = nullptr;
   return E_NOINTERFACE;
 }
@@ -45,7 +44,10 @@ HRESULT CBasePin::CheckConnect(IPin* peer) {
 }
 
 HRESULT CBasePin::BreakConnect() { return S_OK; }
-HRESULT CBasePin::CompleteConnect(IPin* peer) { (void)peer; return S_OK; }
+HRESULT CBasePin::CompleteConnect(IPin* peer) {
+  (void)peer;
+  return S_OK;
+}
 
 void CBasePin::ClearConnection() {
   if (m_connected) m_connected->Release();
@@ -221,7 +223,8 @@ HRESULT STDMETHODCALLTYPE CBasePin::QueryInternalConnections(IPin** pins, ULONG*
   return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+HRESULT STDMETHODCALLTYPE CBasePin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                               double rate) {
   m_segmentStart = start;
   m_segmentStop = stop;
   m_segmentRate = rate;

@@ -11,18 +11,17 @@
 class CBaseFilter;
 
 // For every interface face of a pin: IUnknown is the pin's identity, the count the filter's.
-#define KIT_DECLARE_PIN_IUNKNOWN                                                      \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {      \
-    return NonDelegatingQueryInterface(riid, ppv);                                  \
-  }                                                                                 \
-  ULONG STDMETHODCALLTYPE AddRef() override { return NonDelegatingAddRef(); }       \
+#define KIT_DECLARE_PIN_IUNKNOWN                                               \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { \
+    return NonDelegatingQueryInterface(riid, ppv);                             \
+  }                                                                            \
+  ULONG STDMETHODCALLTYPE AddRef() override { return NonDelegatingAddRef(); }  \
   ULONG STDMETHODCALLTYPE Release() override { return NonDelegatingRelease(); }
 
 class CBasePin : public CUnknown, public IPin {
 public:
   // lock: the filter lock. name: the pin's name and identifier (QueryId, FindPin).
-  CBasePin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-           const WCHAR* name, PIN_DIRECTION direction);
+  CBasePin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name, PIN_DIRECTION direction);
   ~CBasePin() override;
 
   KIT_DECLARE_PIN_IUNKNOWN
@@ -44,7 +43,8 @@ public:
   HRESULT STDMETHODCALLTYPE EnumMediaTypes(IEnumMediaTypes** out) override;
   HRESULT STDMETHODCALLTYPE QueryInternalConnections(IPin** pins, ULONG* count) override;
   // Stores the segment (CurrentStart/Stop/Rate); input pins pass it on.
-  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                       double rate) override;
 
   // Hooks, called with the filter lock held (connection) or on state changes.
   // S_OK accepts a type; anything else refuses it.
@@ -64,12 +64,15 @@ public:
   // →running with the start time.
   virtual HRESULT Active() { return S_OK; }
   virtual HRESULT Inactive() { return S_OK; }
-  virtual HRESULT Run(REFERENCE_TIME start) { (void)start; return S_OK; }
+  virtual HRESULT Run(REFERENCE_TIME start) {
+    (void)start;
+    return S_OK;
+  }
   // Changes when the answers of GetMediaType change (enumerators then go out of sync).
   virtual LONG MediaTypeVersion() { return m_typeVersion; }
 
   BOOL IsConnected() const { return m_connected != nullptr; }
-  IPin* GetConnected() const { return m_connected; }    // no reference added
+  IPin* GetConnected() const { return m_connected; }  // no reference added
   const CMediaType& CurrentMediaType() const { return m_mt; }
   PIN_DIRECTION Direction() const { return m_direction; }
   const WCHAR* Name() const { return m_name; }
@@ -86,7 +89,7 @@ protected:
 
   CBaseFilter* m_filter;
   CCritSec* m_lock;
-  IPin* m_connected = nullptr;          // one reference held while connected
+  IPin* m_connected = nullptr;  // one reference held while connected
   CMediaType m_mt;
   PIN_DIRECTION m_direction;
   REFERENCE_TIME m_segmentStart = 0;

@@ -20,8 +20,8 @@ bool TemplateSize(int dialogId, int* cx, int* cy) {
 
 }  // namespace
 
-CBasePropertyPage::CBasePropertyPage(const WCHAR* name, IUnknown* outer, int dialogId, int titleId)
-    : CUnknown(name, outer), m_dialogId(dialogId), m_titleId(titleId) {}
+CBasePropertyPage::CBasePropertyPage(IUnknown* outer, int dialogId, int titleId)
+    : CUnknown(outer), m_dialogId(dialogId), m_titleId(titleId) {}
 
 CBasePropertyPage::~CBasePropertyPage() {
   if (m_hwnd) DestroyWindow(m_hwnd);
@@ -49,7 +49,8 @@ HRESULT STDMETHODCALLTYPE CBasePropertyPage::Activate(HWND parent, LPCRECT rect,
   HWND dialog = CreateDialogParamA(KitModule(), MAKEINTRESOURCEA(m_dialogId), parent, DialogProc,
                                    reinterpret_cast<LPARAM>(this));
   if (!dialog) return E_OUTOFMEMORY;
-  MoveWindow(dialog, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+  MoveWindow(dialog, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+             TRUE);
   return OnActivate();
 }
 
@@ -67,7 +68,8 @@ HRESULT STDMETHODCALLTYPE CBasePropertyPage::GetPageInfo(PROPPAGEINFO* info) {
   char title[128] = "";
   LoadStringA(KitModule(), static_cast<UINT>(m_titleId), title, sizeof(title));
   const int chars = MultiByteToWideChar(CP_ACP, 0, title, -1, nullptr, 0);
-  LPOLESTR copy = static_cast<LPOLESTR>(CoTaskMemAlloc(static_cast<SIZE_T>(chars > 0 ? chars : 1) * sizeof(WCHAR)));
+  LPOLESTR copy = static_cast<LPOLESTR>(
+      CoTaskMemAlloc(static_cast<SIZE_T>(chars > 0 ? chars : 1) * sizeof(WCHAR)));
   if (!copy) return E_OUTOFMEMORY;
   copy[0] = 0;
   if (chars > 0) MultiByteToWideChar(CP_ACP, 0, title, -1, copy, chars);
@@ -102,7 +104,8 @@ HRESULT STDMETHODCALLTYPE CBasePropertyPage::Show(UINT cmdShow) {
 HRESULT STDMETHODCALLTYPE CBasePropertyPage::Move(LPCRECT rect) {
   if (!rect) return E_POINTER;
   if (!m_hwnd) return E_UNEXPECTED;
-  MoveWindow(m_hwnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+  MoveWindow(m_hwnd, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+             TRUE);
   return S_OK;
 }
 
@@ -125,7 +128,8 @@ HRESULT STDMETHODCALLTYPE CBasePropertyPage::TranslateAccelerator(MSG* msg) {
   return E_NOTIMPL;
 }
 
-INT_PTR CBasePropertyPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CBasePropertyPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
   (void)window;
   (void)message;
   (void)wParam;
@@ -138,7 +142,8 @@ void CBasePropertyPage::SetDirty() {
   if (m_site) m_site->OnStatusChange(PROPPAGESTATUS_DIRTY);
 }
 
-INT_PTR CALLBACK CBasePropertyPage::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK CBasePropertyPage::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
   CBasePropertyPage* page = nullptr;
   if (message == WM_INITDIALOG) {
     page = reinterpret_cast<CBasePropertyPage*>(lParam);

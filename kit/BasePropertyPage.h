@@ -14,10 +14,10 @@
 
 class CBasePropertyPage : public CUnknown, public IPropertyPage {
 public:
-  // name: object name (may be null); dialogId: the dialog template in the kit's module;
-  // titleId: the string resource of the page's title.
-  CBasePropertyPage(const WCHAR* name, IUnknown* outer, int dialogId, int titleId);
-  ~CBasePropertyPage() override;   // destroys a dialog still open, releases the site
+  // dialogId: the dialog template in the kit's module; titleId: the string resource of
+  // the page's title.
+  CBasePropertyPage(IUnknown* outer, int dialogId, int titleId);
+  ~CBasePropertyPage() override;  // destroys a dialog still open, releases the site
 
   KIT_DECLARE_IUNKNOWN
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
@@ -40,7 +40,10 @@ public:
   HWND PageWindow() const { return m_hwnd; }
 
 protected:
-  virtual HRESULT OnConnect(IUnknown* object) { (void)object; return S_OK; }
+  virtual HRESULT OnConnect(IUnknown* object) {
+    (void)object;
+    return S_OK;
+  }
   virtual HRESULT OnDisconnect() { return S_OK; }
   virtual HRESULT OnActivate() { return S_OK; }
   virtual HRESULT OnDeactivate() { return S_OK; }
@@ -52,8 +55,8 @@ protected:
   // Marks the page changed and tells the site (Apply becomes available in the frame).
   void SetDirty();
 
-  HWND m_hwnd = nullptr;                  // the dialog while it exists
-  IPropertyPageSite* m_site = nullptr;    // one reference held
+  HWND m_hwnd = nullptr;                // the dialog while it exists
+  IPropertyPageSite* m_site = nullptr;  // one reference held
   BOOL m_dirty = FALSE;
 
 private:

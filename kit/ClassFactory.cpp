@@ -2,7 +2,7 @@
 #include <new>
 
 CClassFactory::CClassFactory(const KitFactoryTemplate* tmpl)
-    : CUnknown(L"class factory", nullptr), m_template(tmpl) {}
+    : CUnknown(nullptr), m_template(tmpl) {}
 
 HRESULT STDMETHODCALLTYPE CClassFactory::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -32,8 +32,8 @@ HRESULT STDMETHODCALLTYPE CClassFactory::LockServer(BOOL lock) {
   return S_OK;
 }
 
-HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid,
-                          REFIID riid, void** ppv) {
+HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid, REFIID riid,
+                          void** ppv) {
   // The interface is checked before anything else, the result pointer included.
   if (riid != IID_IUnknown && riid != IID_IClassFactory) {
     if (ppv) *ppv = nullptr;

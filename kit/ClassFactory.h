@@ -5,27 +5,18 @@
 #include <vfwmsgs.h>
 #include "kit/Unknown.h"
 
-// Registration data of a filter for the filter mapper (also IAMovieSetup).
-struct KitFilterSetup {
-  const CLSID* clsid;
-  const WCHAR* name;
-  DWORD merit;
-  UINT pinCount;
-  const REGFILTERPINS* pins;
-};
+struct KitFilterSetup;  // kit/Registration.h
 
 // Creates an object for a template: returns it with no reference taken, or null. *phr
 // starts as S_OK; a creation function that fails stores the failure there (the factory
 // then deletes whatever object came back).
 typedef CUnknown* (*KitCreateFn)(IUnknown* outer, HRESULT* phr);
-typedef void (*KitInitFn)(BOOL loading, const CLSID* clsid);
 
 struct KitFactoryTemplate {
   const WCHAR* name;
   const CLSID* clsid;
   KitCreateFn create;
-  KitInitFn init;                 // may be null
-  const KitFilterSetup* setup;    // null: not registered with the filter mapper
+  const KitFilterSetup* setup;  // null: not registered with the filter mapper
 };
 
 class CClassFactory : public CUnknown, public IClassFactory {
@@ -42,7 +33,7 @@ private:
 
 // DllGetClassObject over a template table: the interface (IUnknown or IClassFactory) is
 // checked first, then the class identifier.
-HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid,
-                          REFIID riid, void** ppv);
+HRESULT KitGetClassObject(const KitFactoryTemplate* table, int count, REFCLSID clsid, REFIID riid,
+                          void** ppv);
 // DllCanUnloadNow: S_OK when no server lock is held and no counted object is alive.
 HRESULT KitCanUnloadNow();

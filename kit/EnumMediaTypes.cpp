@@ -2,8 +2,7 @@
 #include <new>
 
 CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position)
-    : CUnknown(L"media type enumerator", nullptr), m_pin(pin), m_position(position),
-      m_version(pin->MediaTypeVersion()) {
+    : CUnknown(nullptr), m_pin(pin), m_position(position), m_version(pin->MediaTypeVersion()) {
   m_pin->AddRef();
 }
 
@@ -15,7 +14,8 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID ri
   return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) {
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG count, AM_MEDIA_TYPE** types,
+                                                ULONG* fetched) {
   if (!types) return E_POINTER;
   if (count > 1 && !fetched) return E_INVALIDARG;
   if (fetched) *fetched = 0;

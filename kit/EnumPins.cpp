@@ -3,8 +3,7 @@
 #include <new>
 
 CEnumPins::CEnumPins(CBaseFilter* filter, ULONG position)
-    : CUnknown(L"pin enumerator", nullptr), m_filter(filter), m_position(position),
-      m_version(filter->PinVersion()) {
+    : CUnknown(nullptr), m_filter(filter), m_position(position), m_version(filter->PinVersion()) {
   m_filter->AddRef();
 }
 

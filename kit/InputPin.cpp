@@ -2,9 +2,8 @@
 #include "kit/BaseFilter.h"
 #include <uuids.h>
 
-CBaseInputPin::CBaseInputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock,
-                             HRESULT* phr, const WCHAR* name)
-    : CBasePin(objectName, filter, lock, phr, name, PINDIR_INPUT) {}
+CBaseInputPin::CBaseInputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name)
+    : CBasePin(filter, lock, name, PINDIR_INPUT) {}
 
 CBaseInputPin::~CBaseInputPin() {
   if (m_allocator) m_allocator->Release();
@@ -75,8 +74,8 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::GetAllocator(IMemAllocator** allocator)
   if (!allocator) return E_POINTER;
   CAutoLock lock(m_lock);
   if (!m_allocator) {
-    HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                                  reinterpret_cast<void**>(&m_allocator));
+    HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IMemAllocator, reinterpret_cast<void**>(&m_allocator));
     if (FAILED(hr)) {
       m_allocator = nullptr;
       *allocator = nullptr;
@@ -113,13 +112,15 @@ HRESULT STDMETHODCALLTYPE CBaseInputPin::Receive(IMediaSample* sample) {
     CMediaType mt;
     hr = mt.Set(*changed);
     KitDeleteMediaType(changed);
-    if (SUCCEEDED(hr)) hr = CheckMediaType(&mt) == S_OK ? SetMediaType(&mt) : VFW_E_INVALIDMEDIATYPE;
+    if (SUCCEEDED(hr))
+      hr = CheckMediaType(&mt) == S_OK ? SetMediaType(&mt) : VFW_E_INVALIDMEDIATYPE;
     if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed) {
+HRESULT STDMETHODCALLTYPE CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count,
+                                                         long* processed) {
   if (!samples || !processed) return E_POINTER;
   *processed = 0;
   HRESULT hr = S_OK;

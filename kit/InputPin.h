@@ -16,8 +16,7 @@
 
 class CBaseInputPin : public CBasePin, public IMemInputPin {
 public:
-  CBaseInputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                const WCHAR* name);
+  CBaseInputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name);
   ~CBaseInputPin() override;
 
   KIT_DECLARE_PIN_IUNKNOWN
@@ -36,7 +35,8 @@ public:
   // Checks the stream state and a media type attached to the sample.
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
   // Receive for each sample in turn, stopping at the first answer other than S_OK.
-  HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** samples, long count, long* processed) override;
+  HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** samples, long count,
+                                            long* processed) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override;
 
   HRESULT Active() override;        // accepts samples from now on
@@ -50,10 +50,10 @@ public:
   BOOL IsFlushing() const { return m_flushing; }
   BOOL IsAtEndOfStream() const { return m_atEndOfStream; }
   BOOL IsReadOnly() const { return m_readOnly; }
-  IMemAllocator* Allocator() const { return m_allocator; }   // no reference added
+  IMemAllocator* Allocator() const { return m_allocator; }  // no reference added
 
 protected:
-  IMemAllocator* m_allocator = nullptr;   // one reference held
+  IMemAllocator* m_allocator = nullptr;  // one reference held
   volatile BOOL m_readOnly = FALSE;
   volatile BOOL m_flushing = FALSE;
   volatile BOOL m_atEndOfStream = FALSE;

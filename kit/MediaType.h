@@ -14,7 +14,7 @@ public:
 
   // Deep copy; E_OUTOFMEMORY leaves this type empty.
   HRESULT Set(const AM_MEDIA_TYPE& from);
-  void Clear();                                 // back to the empty type (all GUID_NULL)
+  void Clear();  // back to the empty type (all GUID_NULL)
   // Replaces the format block with a copy of length bytes; E_OUTOFMEMORY on failure.
   HRESULT SetFormat(const void* format, ULONG length);
 

@@ -8,8 +8,6 @@ void __freeres() noexcept;
 
 namespace {
 HINSTANCE g_module = nullptr;
-DWORD g_osMajor = 0;
-DWORD g_osMinor = 0;
 }  // namespace
 
 void KitSetModule(HINSTANCE module) { g_module = module; }
@@ -17,15 +15,6 @@ void KitSetModule(HINSTANCE module) { g_module = module; }
 void KitDllProcessAttach(HINSTANCE module) {
   g_module = module;
   DisableThreadLibraryCalls(module);
-  OSVERSIONINFOA info = {};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (GetVersionExA(&info)) {
-#pragma GCC diagnostic pop
-    g_osMajor = info.dwMajorVersion;
-    g_osMinor = info.dwMinorVersion;
-  }
 }
 
 void KitDllProcessDetach(HINSTANCE, LPVOID reserved) {
@@ -34,5 +23,3 @@ void KitDllProcessDetach(HINSTANCE, LPVOID reserved) {
 }
 
 HINSTANCE KitModule() { return g_module; }
-DWORD KitOsMajorVersion() { return g_osMajor; }
-DWORD KitOsMinorVersion() { return g_osMinor; }

@@ -2,9 +2,8 @@
 #include "kit/BaseFilter.h"
 #include <uuids.h>
 
-CBaseOutputPin::CBaseOutputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock,
-                               HRESULT* phr, const WCHAR* name)
-    : CBasePin(objectName, filter, lock, phr, name, PINDIR_OUTPUT) {}
+CBaseOutputPin::CBaseOutputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name)
+    : CBasePin(filter, lock, name, PINDIR_OUTPUT) {}
 
 CBaseOutputPin::~CBaseOutputPin() {
   if (m_allocator) m_allocator->Release();
@@ -45,7 +44,7 @@ HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator) {
 }
 
 HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* peer, IMemAllocator** allocator) {
-  if (*allocator) {   // left from an earlier attempt on another type
+  if (*allocator) {  // left from an earlier attempt on another type
     (*allocator)->Release();
     *allocator = nullptr;
   }
@@ -56,7 +55,8 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* peer, IMemAllocator** allo
   IMemAllocator* candidate = nullptr;
   if (SUCCEEDED(peer->GetAllocator(&candidate)) && candidate) {
     ALLOCATOR_PROPERTIES props = request;
-    if (SUCCEEDED(DecideBufferSize(candidate, &props)) && SUCCEEDED(peer->NotifyAllocator(candidate, FALSE))) {
+    if (SUCCEEDED(DecideBufferSize(candidate, &props)) &&
+        SUCCEEDED(peer->NotifyAllocator(candidate, FALSE))) {
       *allocator = candidate;
       return S_OK;
     }

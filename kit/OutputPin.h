@@ -21,8 +21,7 @@
 
 class CBaseOutputPin : public CBasePin {
 public:
-  CBaseOutputPin(const WCHAR* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                 const WCHAR* name);
+  CBaseOutputPin(CBaseFilter* filter, CCritSec* lock, const WCHAR* name);
   ~CBaseOutputPin() override;
 
   // IPin calls that belong to input pins.
@@ -35,31 +34,31 @@ public:
   HRESULT STDMETHODCALLTYPE BeginFlush() override { return E_UNEXPECTED; }
   HRESULT STDMETHODCALLTYPE EndFlush() override { return E_UNEXPECTED; }
 
-  HRESULT CheckConnect(IPin* peer) override;      // direction and IMemInputPin
-  HRESULT CompleteConnect(IPin* peer) override;   // DecideAllocator
-  HRESULT BreakConnect() override;                // releases allocator and peer
-  HRESULT Active() override;                      // commits the allocator
-  HRESULT Inactive() override;                    // decommits it
+  HRESULT CheckConnect(IPin* peer) override;     // direction and IMemInputPin
+  HRESULT CompleteConnect(IPin* peer) override;  // DecideAllocator
+  HRESULT BreakConnect() override;               // releases allocator and peer
+  HRESULT Active() override;                     // commits the allocator
+  HRESULT Inactive() override;                   // decommits it
 
   // Allocator negotiation hooks.
   virtual HRESULT DecideAllocator(IMemInputPin* peer, IMemAllocator** allocator);
-  virtual HRESULT InitAllocator(IMemAllocator** allocator);   // CLSID_MemoryAllocator
+  virtual HRESULT InitAllocator(IMemAllocator** allocator);  // CLSID_MemoryAllocator
   // request holds the peer's requirements (zeroed when it has none).
   virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) = 0;
 
   // Streaming.
-  HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start,
-                            REFERENCE_TIME* stop, DWORD flags);
+  HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,
+                            DWORD flags);
   virtual HRESULT Deliver(IMediaSample* sample);
   virtual HRESULT DeliverEndOfStream();
   virtual HRESULT DeliverBeginFlush();
   virtual HRESULT DeliverEndFlush();
   virtual HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-  IMemAllocator* Allocator() const { return m_allocator; }    // no reference added
-  IMemInputPin* PeerInput() const { return m_peerInput; }     // no reference added
+  IMemAllocator* Allocator() const { return m_allocator; }  // no reference added
+  IMemInputPin* PeerInput() const { return m_peerInput; }   // no reference added
 
 protected:
-  IMemAllocator* m_allocator = nullptr;   // one reference held
-  IMemInputPin* m_peerInput = nullptr;    // one reference held while connected
+  IMemAllocator* m_allocator = nullptr;  // one reference held
+  IMemInputPin* m_peerInput = nullptr;   // one reference held while connected
 };

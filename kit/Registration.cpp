@@ -1,4 +1,5 @@
 #include "kit/Registration.h"
+#include "kit/ClassKeyPath.h"
 #include "kit/Module.h"
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,7 @@ HRESULT SetStringValue(HKEY key, const char* name, const char* text) {
 }
 
 HRESULT ClassKeyName(REFCLSID clsid, char* out, size_t size) {
-  WCHAR guid[40];
-  KitGuidToString(clsid, guid, 40);
-  int n = std::snprintf(out, size, "CLSID\\%ls", guid);
-  return (n > 0 && static_cast<size_t>(n) < size) ? S_OK : E_FAIL;
+  return KitClassKeyPath(clsid, "", out, size) ? S_OK : E_FAIL;
 }
 
 HRESULT WriteClassKeys(const KitFactoryTemplate& tmpl, const char* modulePath) {
@@ -34,12 +32,14 @@ HRESULT WriteClassKeys(const KitFactoryTemplate& tmpl, const char* modulePath) {
   if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return E_FAIL;
 
   HKEY classKey = nullptr;
-  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &classKey, nullptr);
+  LONG rc = RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &classKey, nullptr);
   if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
   hr = SetStringValue(classKey, nullptr, name);
   HKEY serverKey = nullptr;
   if (SUCCEEDED(hr)) {
-    rc = RegCreateKeyExA(classKey, "InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey, nullptr);
+    rc = RegCreateKeyExA(classKey, "InprocServer32", 0, nullptr, 0, KEY_WRITE, nullptr, &serverKey,
+                         nullptr);
     hr = HRESULT_FROM_WIN32(rc);
   }
   if (SUCCEEDED(hr)) hr = SetStringValue(serverKey, nullptr, modulePath);
@@ -57,7 +57,8 @@ HRESULT RegisterWithMapper2(IFilterMapper2* mapper, const KitFilterSetup& setup,
   filter.dwMerit = setup.merit;
   filter.cPins = setup.pinCount;
   filter.rgPins = setup.pins;
-  return MapperResult(mapper->RegisterFilter(*setup.clsid, setup.name, nullptr, nullptr, nullptr, &filter));
+  return MapperResult(
+      mapper->RegisterFilter(*setup.clsid, setup.name, nullptr, nullptr, nullptr, &filter));
 }
 
 HRESULT RegisterWithMapper1(IFilterMapper* mapper, const KitFilterSetup& setup, BOOL reg) {
@@ -67,7 +68,8 @@ HRESULT RegisterWithMapper1(IFilterMapper* mapper, const KitFilterSetup& setup, 
   for (UINT p = 0; SUCCEEDED(hr) && p < setup.pinCount; ++p) {
     const REGFILTERPINS& pin = setup.pins[p];
     hr = mapper->RegisterPin(*setup.clsid, pin.strName, pin.bRendered, pin.bOutput, pin.bZero,
-                             pin.bMany, pin.clsConnectsToFilter ? *pin.clsConnectsToFilter : CLSID_NULL,
+                             pin.bMany,
+                             pin.clsConnectsToFilter ? *pin.clsConnectsToFilter : CLSID_NULL,
                              const_cast<LPWSTR>(pin.strConnectsToPin));
     for (UINT t = 0; SUCCEEDED(hr) && t < pin.nMediaTypes; ++t)
       hr = mapper->RegisterPinType(*setup.clsid, pin.strName, *pin.lpMediaType[t].clsMajorType,
@@ -116,8 +118,8 @@ LONG KitDeleteKeyTree(HKEY parent, const char* subkey) {
 HRESULT KitMapperRegister(const KitFilterSetup* setup, BOOL reg) {
   if (!setup || !setup->clsid) return E_POINTER;
   IFilterMapper2* mapper2 = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                reinterpret_cast<void**>(&mapper2));
+  HRESULT hr = CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IFilterMapper2, reinterpret_cast<void**>(&mapper2));
   if (SUCCEEDED(hr)) {
     hr = RegisterWithMapper2(mapper2, *setup, reg);
     mapper2->Release();

@@ -2,7 +2,17 @@
 // "Both") and the filter mapper (CLSID_FilterMapper2, else CLSID_FilterMapper).
 #pragma once
 #include <windows.h>
+#include <strmif.h>
 #include "kit/ClassFactory.h"
+
+// Registration data of a filter for the filter mapper (also IAMovieSetup).
+struct KitFilterSetup {
+  const CLSID* clsid;
+  const WCHAR* name;
+  DWORD merit;
+  UINT pinCount;
+  const REGFILTERPINS* pins;
+};
 
 // Writes the class keys of every template (stopping at the first failure), then registers
 // every template with setup data with the filter mapper (unregistering it first). COM is

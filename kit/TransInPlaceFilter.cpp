@@ -3,11 +3,8 @@
 #include "kit/TransInPlaceOutputPin.h"
 #include <new>
 
-CTransInPlaceFilter::CTransInPlaceFilter(const WCHAR* objectName, IUnknown* outer, REFCLSID clsid,
-                                         HRESULT* phr, BOOL modifiesData)
-    : CBaseFilter(objectName, outer, &m_csFilter, clsid), m_modifiesData(modifiesData) {
-  (void)phr;
-}
+CTransInPlaceFilter::CTransInPlaceFilter(IUnknown* outer, REFCLSID clsid)
+    : CBaseFilter(outer, &m_csFilter, clsid) {}
 
 CTransInPlaceFilter::~CTransInPlaceFilter() {
   delete m_input;
@@ -22,15 +19,14 @@ HRESULT CTransInPlaceFilter::CreatePins() {
   if (m_pinsMade.load(std::memory_order_acquire)) return S_OK;
   CAutoLock lock(&m_csFilter);
   if (m_input && m_output) return S_OK;
-  HRESULT hr = S_OK;
-  if (!m_input) m_input = new (std::nothrow) CTransInPlaceInputPin(this, &hr);
-  if (!m_output) m_output = new (std::nothrow) CTransInPlaceOutputPin(this, &hr);
-  if (!m_input || !m_output || FAILED(hr)) {
+  if (!m_input) m_input = new (std::nothrow) CTransInPlaceInputPin(this);
+  if (!m_output) m_output = new (std::nothrow) CTransInPlaceOutputPin(this);
+  if (!m_input || !m_output) {
     delete m_input;
     delete m_output;
     m_input = nullptr;
     m_output = nullptr;
-    return FAILED(hr) ? hr : E_OUTOFMEMORY;
+    return E_OUTOFMEMORY;
   }
   // No new pin version: to a host the filter has had these two pins all along, and an
   // enumerator opened before the first request must go on to see both.
@@ -55,6 +51,20 @@ CTransInPlaceInputPin* CTransInPlaceFilter::InputPin() {
 CTransInPlaceOutputPin* CTransInPlaceFilter::OutputPin() {
   CreatePins();
   return m_output;
+}
+
+HRESULT CTransInPlaceFilter::CheckTypeWithOtherPin(const CMediaType* mt, const CBasePin* other) {
+  HRESULT hr = CheckInputType(mt);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
+  if (other && other->IsConnected() && other->GetConnected()->QueryAccept(mt) != S_OK)
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT CTransInPlaceFilter::TypeOfOtherPin(int position, const CBasePin* other, CMediaType* mt) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0 || !other || !other->IsConnected()) return VFW_S_NO_MORE_ITEMS;
+  return mt->Set(other->CurrentMediaType());
 }
 
 BOOL CTransInPlaceFilter::BothConnected() {
@@ -129,7 +139,8 @@ HRESULT CTransInPlaceFilter::CompleteConnect(PIN_DIRECTION direction, IPin* peer
   return S_OK;
 }
 
-HRESULT CTransInPlaceFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+HRESULT CTransInPlaceFilter::DecideBufferSize(IMemAllocator* allocator,
+                                              ALLOCATOR_PROPERTIES* request) {
   // Buffers of this allocator carry nothing of ours (samples pass through in place), so
   // follow upstream's sizes when known and otherwise ask for a minimal set.
   ALLOCATOR_PROPERTIES want = *request;

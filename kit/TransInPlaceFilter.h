@@ -22,9 +22,8 @@ class CTransInPlaceOutputPin;
 
 class CTransInPlaceFilter : public CBaseFilter {
 public:
-  CTransInPlaceFilter(const WCHAR* objectName, IUnknown* outer, REFCLSID clsid, HRESULT* phr,
-                      BOOL modifiesData = TRUE);
-  ~CTransInPlaceFilter() override;   // deletes the pins, then the locks go
+  CTransInPlaceFilter(IUnknown* outer, REFCLSID clsid);
+  ~CTransInPlaceFilter() override;  // deletes the pins, then the locks go
 
   int GetPinCount() override;
   CBasePin* GetPin(int index) override;
@@ -37,8 +36,8 @@ public:
   // Media type hooks. A type offered to either pin must pass CheckInputType and, when the
   // other pin is connected, be accepted by that pin's peer (QueryAccept).
   virtual HRESULT CheckInputType(const CMediaType* mt) = 0;
-  virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out);   // S_OK
-  virtual HRESULT GetMediaType(int position, CMediaType* mt);                  // E_UNEXPECTED
+  virtual HRESULT CheckTransform(const CMediaType* in, const CMediaType* out);  // S_OK
+  virtual HRESULT GetMediaType(int position, CMediaType* mt);                   // E_UNEXPECTED
   // Called when either pin's type is set (connection, or a type change on a sample).
   virtual HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt);
   virtual HRESULT CheckConnect(PIN_DIRECTION direction, IPin* peer);
@@ -59,10 +58,15 @@ public:
   virtual HRESULT EndFlush();
   virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-  CTransInPlaceInputPin* InputPin();     // creates the pins on first use; null if that failed
+  CTransInPlaceInputPin* InputPin();  // creates the pins on first use; null if that failed
   CTransInPlaceOutputPin* OutputPin();
   CCritSec* ReceiveLock() { return &m_csReceive; }
-  BOOL ModifiesData() const { return m_modifiesData; }
+
+  // The two pins carry one type, so each sees it from the other pin: a pin accepts mt
+  // when CheckInputType does and, with the other pin connected, that pin's peer too;
+  // the one type a pin offers is the other pin's connection type.
+  HRESULT CheckTypeWithOtherPin(const CMediaType* mt, const CBasePin* other);
+  HRESULT TypeOfOtherPin(int position, const CBasePin* other, CMediaType* mt);
   BOOL IsStreaming() const { return m_streaming; }
 
 protected:
@@ -75,7 +79,6 @@ private:
   HRESULT CreatePins();
   BOOL BothConnected();
 
-  std::atomic<bool> m_pinsMade{false};   // both pins exist (set once, under the filter lock)
-  BOOL m_modifiesData;
+  std::atomic<bool> m_pinsMade{false};  // both pins exist (set once, under the filter lock)
   BOOL m_streaming = FALSE;
 };

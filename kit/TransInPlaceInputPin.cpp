@@ -2,24 +2,15 @@
 #include "kit/TransInPlaceFilter.h"
 #include "kit/TransInPlaceOutputPin.h"
 
-CTransInPlaceInputPin::CTransInPlaceInputPin(CTransInPlaceFilter* filter, HRESULT* phr)
-    : CBaseInputPin(L"in-place input pin", filter, filter->FilterLock(), phr, L"Input"),
-      m_transform(filter) {}
+CTransInPlaceInputPin::CTransInPlaceInputPin(CTransInPlaceFilter* filter)
+    : CBaseInputPin(filter, filter->FilterLock(), L"Input"), m_transform(filter) {}
 
 HRESULT CTransInPlaceInputPin::CheckMediaType(const CMediaType* mt) {
-  HRESULT hr = m_transform->CheckInputType(mt);
-  if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
-  CTransInPlaceOutputPin* out = m_transform->OutputPin();
-  if (out && out->IsConnected() && out->GetConnected()->QueryAccept(mt) != S_OK)
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  return S_OK;
+  return m_transform->CheckTypeWithOtherPin(mt, m_transform->OutputPin());
 }
 
 HRESULT CTransInPlaceInputPin::GetMediaType(int position, CMediaType* mt) {
-  if (position < 0) return E_INVALIDARG;
-  CTransInPlaceOutputPin* out = m_transform->OutputPin();
-  if (position > 0 || !out || !out->IsConnected()) return VFW_S_NO_MORE_ITEMS;
-  return mt->Set(out->CurrentMediaType());
+  return m_transform->TypeOfOtherPin(position, m_transform->OutputPin(), mt);
 }
 
 HRESULT CTransInPlaceInputPin::SetMediaType(const CMediaType* mt) {
@@ -61,7 +52,8 @@ HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::GetAllocator(IMemAllocator** al
   return CBaseInputPin::GetAllocator(allocator);
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) {
+HRESULT STDMETHODCALLTYPE
+CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) {
   if (!props) return E_POINTER;
   CTransInPlaceOutputPin* out = m_transform->OutputPin();
   if (out && out->PeerInput()) return out->PeerInput()->GetAllocatorRequirements(props);
@@ -107,7 +99,8 @@ HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::EndFlush() {
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+HRESULT STDMETHODCALLTYPE CTransInPlaceInputPin::NewSegment(REFERENCE_TIME start,
+                                                            REFERENCE_TIME stop, double rate) {
   CBaseInputPin::NewSegment(start, stop, rate);
   return m_transform->NewSegment(start, stop, rate);
 }

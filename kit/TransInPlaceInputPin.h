@@ -8,10 +8,10 @@ class CTransInPlaceFilter;
 
 class CTransInPlaceInputPin : public CBaseInputPin {
 public:
-  CTransInPlaceInputPin(CTransInPlaceFilter* filter, HRESULT* phr);
+  explicit CTransInPlaceInputPin(CTransInPlaceFilter* filter);
 
   HRESULT CheckMediaType(const CMediaType* mt) override;
-  HRESULT GetMediaType(int position, CMediaType* mt) override;   // the output's type
+  HRESULT GetMediaType(int position, CMediaType* mt) override;  // the output's type
   HRESULT SetMediaType(const CMediaType* mt) override;
   HRESULT CheckConnect(IPin* peer) override;
   HRESULT BreakConnect() override;
@@ -24,7 +24,8 @@ public:
   HRESULT STDMETHODCALLTYPE EndOfStream() override;
   HRESULT STDMETHODCALLTYPE BeginFlush() override;
   HRESULT STDMETHODCALLTYPE EndFlush() override;
-  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                       double rate) override;
 
 private:
   CTransInPlaceFilter* m_transform;

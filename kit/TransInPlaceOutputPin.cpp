@@ -2,30 +2,22 @@
 #include "kit/TransInPlaceFilter.h"
 #include "kit/TransInPlaceInputPin.h"
 
-CTransInPlaceOutputPin::CTransInPlaceOutputPin(CTransInPlaceFilter* filter, HRESULT* phr)
-    : CBaseOutputPin(L"in-place output pin", filter, filter->FilterLock(), phr, L"Output"),
-      m_transform(filter) {}
+CTransInPlaceOutputPin::CTransInPlaceOutputPin(CTransInPlaceFilter* filter)
+    : CBaseOutputPin(filter, filter->FilterLock(), L"Output"), m_transform(filter) {}
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::NonDelegatingQueryInterface(REFIID riid,
+                                                                              void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IMediaSeeking) return KitGetInterface(static_cast<IMediaSeeking*>(this), ppv);
   return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 
 HRESULT CTransInPlaceOutputPin::CheckMediaType(const CMediaType* mt) {
-  HRESULT hr = m_transform->CheckInputType(mt);
-  if (hr != S_OK) return FAILED(hr) ? hr : E_INVALIDARG;
-  CTransInPlaceInputPin* in = m_transform->InputPin();
-  if (in && in->IsConnected() && in->GetConnected()->QueryAccept(mt) != S_OK)
-    return VFW_E_TYPE_NOT_ACCEPTED;
-  return S_OK;
+  return m_transform->CheckTypeWithOtherPin(mt, m_transform->InputPin());
 }
 
 HRESULT CTransInPlaceOutputPin::GetMediaType(int position, CMediaType* mt) {
-  if (position < 0) return E_INVALIDARG;
-  CTransInPlaceInputPin* in = m_transform->InputPin();
-  if (position > 0 || !in || !in->IsConnected()) return VFW_S_NO_MORE_ITEMS;
-  return mt->Set(in->CurrentMediaType());
+  return m_transform->TypeOfOtherPin(position, m_transform->InputPin(), mt);
 }
 
 LONG CTransInPlaceOutputPin::MediaTypeVersion() { return CBaseOutputPin::MediaTypeVersion(); }
@@ -70,7 +62,8 @@ HRESULT CTransInPlaceOutputPin::DecideAllocator(IMemInputPin* peer, IMemAllocato
   return CBaseOutputPin::DecideAllocator(peer, allocator);
 }
 
-HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* allocator,
+                                                 ALLOCATOR_PROPERTIES* request) {
   return m_transform->DecideBufferSize(allocator, request);
 }
 
@@ -78,39 +71,74 @@ IMediaSeeking* CTransInPlaceOutputPin::UpstreamSeeking() {
   CTransInPlaceInputPin* in = m_transform->InputPin();
   IPin* upstream = in ? in->GetConnected() : nullptr;
   IMediaSeeking* seeking = nullptr;
-  if (!upstream || FAILED(upstream->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking))))
+  if (!upstream ||
+      FAILED(upstream->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking))))
     return nullptr;
   return seeking;
 }
 
 // Each IMediaSeeking method is passed to the pin upstream of our input.
-#define KIT_FORWARD_SEEKING(call)                 \
-  IMediaSeeking* seeking = UpstreamSeeking();     \
-  if (!seeking) return E_NOTIMPL;                 \
-  HRESULT hr = seeking->call;                     \
-  seeking->Release();                             \
+#define KIT_FORWARD_SEEKING(call)             \
+  IMediaSeeking* seeking = UpstreamSeeking(); \
+  if (!seeking) return E_NOTIMPL;             \
+  HRESULT hr = seeking->call;                 \
+  seeking->Release();                         \
   return hr
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetCapabilities(DWORD* caps) { KIT_FORWARD_SEEKING(GetCapabilities(caps)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::CheckCapabilities(DWORD* caps) { KIT_FORWARD_SEEKING(CheckCapabilities(caps)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::IsFormatSupported(const GUID* format) { KIT_FORWARD_SEEKING(IsFormatSupported(format)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::QueryPreferredFormat(GUID* format) { KIT_FORWARD_SEEKING(QueryPreferredFormat(format)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetTimeFormat(GUID* format) { KIT_FORWARD_SEEKING(GetTimeFormat(format)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::IsUsingTimeFormat(const GUID* format) { KIT_FORWARD_SEEKING(IsUsingTimeFormat(format)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetTimeFormat(const GUID* format) { KIT_FORWARD_SEEKING(SetTimeFormat(format)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetDuration(LONGLONG* duration) { KIT_FORWARD_SEEKING(GetDuration(duration)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetStopPosition(LONGLONG* stop) { KIT_FORWARD_SEEKING(GetStopPosition(stop)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetCurrentPosition(LONGLONG* current) { KIT_FORWARD_SEEKING(GetCurrentPosition(current)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat,
-                                                                    LONGLONG source, const GUID* sourceFormat) {
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetCapabilities(DWORD* caps) {
+  KIT_FORWARD_SEEKING(GetCapabilities(caps));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::CheckCapabilities(DWORD* caps) {
+  KIT_FORWARD_SEEKING(CheckCapabilities(caps));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::IsFormatSupported(const GUID* format) {
+  KIT_FORWARD_SEEKING(IsFormatSupported(format));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::QueryPreferredFormat(GUID* format) {
+  KIT_FORWARD_SEEKING(QueryPreferredFormat(format));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetTimeFormat(GUID* format) {
+  KIT_FORWARD_SEEKING(GetTimeFormat(format));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::IsUsingTimeFormat(const GUID* format) {
+  KIT_FORWARD_SEEKING(IsUsingTimeFormat(format));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetTimeFormat(const GUID* format) {
+  KIT_FORWARD_SEEKING(SetTimeFormat(format));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetDuration(LONGLONG* duration) {
+  KIT_FORWARD_SEEKING(GetDuration(duration));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetStopPosition(LONGLONG* stop) {
+  KIT_FORWARD_SEEKING(GetStopPosition(stop));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetCurrentPosition(LONGLONG* current) {
+  KIT_FORWARD_SEEKING(GetCurrentPosition(current));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::ConvertTimeFormat(LONGLONG* target,
+                                                                    const GUID* targetFormat,
+                                                                    LONGLONG source,
+                                                                    const GUID* sourceFormat) {
   KIT_FORWARD_SEEKING(ConvertTimeFormat(target, targetFormat, source, sourceFormat));
 }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags,
-                                                               LONGLONG* stop, DWORD stopFlags) {
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetPositions(LONGLONG* current,
+                                                               DWORD currentFlags, LONGLONG* stop,
+                                                               DWORD stopFlags) {
   KIT_FORWARD_SEEKING(SetPositions(current, currentFlags, stop, stopFlags));
 }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) { KIT_FORWARD_SEEKING(GetPositions(current, stop)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest) { KIT_FORWARD_SEEKING(GetAvailable(earliest, latest)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetRate(double rate) { KIT_FORWARD_SEEKING(SetRate(rate)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetRate(double* rate) { KIT_FORWARD_SEEKING(GetRate(rate)); }
-HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetPreroll(LONGLONG* preroll) { KIT_FORWARD_SEEKING(GetPreroll(preroll)); }
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) {
+  KIT_FORWARD_SEEKING(GetPositions(current, stop));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetAvailable(LONGLONG* earliest,
+                                                               LONGLONG* latest) {
+  KIT_FORWARD_SEEKING(GetAvailable(earliest, latest));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::SetRate(double rate) {
+  KIT_FORWARD_SEEKING(SetRate(rate));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetRate(double* rate) {
+  KIT_FORWARD_SEEKING(GetRate(rate));
+}
+HRESULT STDMETHODCALLTYPE CTransInPlaceOutputPin::GetPreroll(LONGLONG* preroll) {
+  KIT_FORWARD_SEEKING(GetPreroll(preroll));
+}

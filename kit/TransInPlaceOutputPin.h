@@ -8,13 +8,13 @@ class CTransInPlaceFilter;
 
 class CTransInPlaceOutputPin : public CBaseOutputPin, public IMediaSeeking {
 public:
-  CTransInPlaceOutputPin(CTransInPlaceFilter* filter, HRESULT* phr);
+  explicit CTransInPlaceOutputPin(CTransInPlaceFilter* filter);
 
   KIT_DECLARE_PIN_IUNKNOWN
   HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT CheckMediaType(const CMediaType* mt) override;
-  HRESULT GetMediaType(int position, CMediaType* mt) override;   // the input's type
+  HRESULT GetMediaType(int position, CMediaType* mt) override;  // the input's type
   HRESULT SetMediaType(const CMediaType* mt) override;
   HRESULT CheckConnect(IPin* peer) override;
   HRESULT BreakConnect() override;
@@ -36,8 +36,8 @@ public:
   HRESULT STDMETHODCALLTYPE GetCurrentPosition(LONGLONG* current) override;
   HRESULT STDMETHODCALLTYPE ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat,
                                               LONGLONG source, const GUID* sourceFormat) override;
-  HRESULT STDMETHODCALLTYPE SetPositions(LONGLONG* current, DWORD currentFlags,
-                                         LONGLONG* stop, DWORD stopFlags) override;
+  HRESULT STDMETHODCALLTYPE SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                         DWORD stopFlags) override;
   HRESULT STDMETHODCALLTYPE GetPositions(LONGLONG* current, LONGLONG* stop) override;
   HRESULT STDMETHODCALLTYPE GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
   HRESULT STDMETHODCALLTYPE SetRate(double rate) override;
@@ -45,7 +45,7 @@ public:
   HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG* preroll) override;
 
 private:
-  IMediaSeeking* UpstreamSeeking();   // with a reference, or null
+  IMediaSeeking* UpstreamSeeking();  // with a reference, or null
 
   CTransInPlaceFilter* m_transform;
 };

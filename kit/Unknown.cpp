@@ -5,9 +5,9 @@ volatile LONG g_liveObjects = 0;
 volatile LONG g_serverLocks = 0;
 }  // namespace
 
-CUnknown::CUnknown(const WCHAR* objectName, IUnknown* outer)
-    : m_owner(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {
-  (void)objectName;
+CUnknown::CUnknown(IUnknown* outer)
+    : m_owner(outer ? outer
+                    : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this))) {
   InterlockedIncrement(&g_liveObjects);
 }
 
@@ -16,7 +16,8 @@ CUnknown::~CUnknown() { InterlockedDecrement(&g_liveObjects); }
 HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IUnknown)
-    return KitGetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)), ppv);
+    return KitGetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)),
+                           ppv);
   *ppv = nullptr;
   return E_NOINTERFACE;
 }
@@ -47,6 +48,8 @@ LONG KitLiveObjectCount() { return g_liveObjects; }
 LONG KitServerLockCount() { return g_serverLocks; }
 
 void KitLockServer(BOOL lock) {
-  if (lock) InterlockedIncrement(&g_serverLocks);
-  else InterlockedDecrement(&g_serverLocks);
+  if (lock)
+    InterlockedIncrement(&g_serverLocks);
+  else
+    InterlockedDecrement(&g_serverLocks);
 }

@@ -18,7 +18,7 @@ struct INonDelegatingUnknown {
 class CUnknown : public INonDelegatingUnknown {
 public:
   // outer: the controlling unknown when aggregated, or null (the object is its own owner).
-  CUnknown(const WCHAR* objectName, IUnknown* outer);
+  explicit CUnknown(IUnknown* outer);
   virtual ~CUnknown();
   CUnknown(const CUnknown&) = delete;
   CUnknown& operator=(const CUnknown&) = delete;
@@ -49,9 +49,9 @@ LONG KitServerLockCount();
 void KitLockServer(BOOL lock);
 
 // Every interface face of a kit object forwards IUnknown to the owner.
-#define KIT_DECLARE_IUNKNOWN                                                        \
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {    \
-    return GetOwner()->QueryInterface(riid, ppv);                                 \
-  }                                                                               \
-  ULONG STDMETHODCALLTYPE AddRef() override { return GetOwner()->AddRef(); }      \
+#define KIT_DECLARE_IUNKNOWN                                                   \
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { \
+    return GetOwner()->QueryInterface(riid, ppv);                              \
+  }                                                                            \
+  ULONG STDMETHODCALLTYPE AddRef() override { return GetOwner()->AddRef(); }   \
   ULONG STDMETHODCALLTYPE Release() override { return GetOwner()->Release(); }

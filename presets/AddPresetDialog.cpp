@@ -35,8 +35,7 @@ void OnAdd(HWND dialog, PresetStore& store) {
   GetDlgItemTextA(dialog, IDC_PRESET_NAME, name, sizeof name);
   GetDlgItemTextA(dialog, IDC_PRESET_BANK, bank, sizeof bank);
   if (!name[0]) {
-    store.ShowMessage(dialog, "Unable to add preset because no name was specified.",
-                      MB_ICONERROR);
+    store.ShowMessage(dialog, "Unable to add preset because no name was specified.", MB_ICONERROR);
     return;
   }
   PresetRecord* record = PresetRecord::Create(kPresetDataVersion, name, "");

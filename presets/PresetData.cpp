@@ -54,10 +54,10 @@ int ApplyPresetData(const char* data, int version, ParamBlock* block) {
 bool FormatPresetData(const ParamBlock& block, char* out, size_t size) {
   if (!out || size == 0) return false;
   const INT32* v = block.v;
-  int written = snprintf(out, size, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", (int)v[0],
-                         (int)v[1], (int)v[2], (int)v[3], (int)v[4], (int)v[5], (int)v[6],
-                         (int)v[7], (int)v[8], (int)v[9], (int)v[10], (int)v[11], (int)v[12],
-                         (int)v[13]);
+  int written =
+      snprintf(out, size, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", (int)v[0], (int)v[1],
+               (int)v[2], (int)v[3], (int)v[4], (int)v[5], (int)v[6], (int)v[7], (int)v[8],
+               (int)v[9], (int)v[10], (int)v[11], (int)v[12], (int)v[13]);
   if (written < 0 || static_cast<size_t>(written) >= size) {
     out[0] = '\0';
     return false;

@@ -6,9 +6,9 @@
 #include "IQvPlugInProp.h"
 
 enum {
-  kPresetDataVersion = 3,      // the version the system writes
-  kPresetOldValueCount = 13,   // values of a list of any other version
-  kPresetOldMix = 100,         // Mix of a list of any other version
+  kPresetDataVersion = 3,     // the version the system writes
+  kPresetOldValueCount = 13,  // values of a list of any other version
+  kPresetOldMix = 100,        // Mix of a list of any other version
   kPresetMixIndex = 13
 };
 

@@ -54,7 +54,8 @@ bool IsFullSaveLayout(const char* bytes, DWORD size) {
       if (section == 0 ? key < 2 : key != 4) return false;
       char header[32];
       int written = snprintf(header, sizeof header, "[Preset%d]", ++section);
-      if (written < 0 || static_cast<size_t>(written) != length || memcmp(text, header, length) != 0)
+      if (written < 0 || static_cast<size_t>(written) != length ||
+          memcmp(text, header, length) != 0)
         return false;
       key = 0;
       continue;
@@ -145,17 +146,21 @@ bool PresetFileWriter::Begin(bool removeNumbered) {
       info.nFileSizeLow > kLargestOldFile) {
     CloseHandle(old);
     return Fail(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? ERROR_ACCESS_DENIED
-                                                                 : ERROR_FILE_TOO_LARGE);
+                                                                : ERROR_FILE_TOO_LARGE);
   }
   DWORD size = info.nFileSizeLow, got = 0;
   char* bytes = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
   bool read = bytes && ReadFile(old, bytes, size, &got, nullptr) && got == size;
-  DWORD readError = read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
+  DWORD readError =
+      read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
   CloseHandle(old);
   bool ok = read;
-  if (!read) Fail(readError);
-  else if (removeNumbered && IsFullSaveLayout(bytes, size)) fresh_ = true;
-  else ok = CopyOldFile(bytes, size);
+  if (!read)
+    Fail(readError);
+  else if (removeNumbered && IsFullSaveLayout(bytes, size))
+    fresh_ = true;
+  else
+    ok = CopyOldFile(bytes, size);
   HeapFree(GetProcessHeap(), 0, bytes);
   if (!ok || !oldSections_) return ok;
   return !removeNumbered || RemoveNumberedSections();
@@ -164,8 +169,8 @@ bool PresetFileWriter::Begin(bool removeNumbered) {
 // The temporary file starts as the old file's bytes, and the sections it holds
 // are noted: those are written key by key, as into the file itself.
 bool PresetFileWriter::CopyOldFile(const char* bytes, DWORD size) {
-  HANDLE temp = CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE temp =
+      CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (temp == INVALID_HANDLE_VALUE) return Fail(GetLastError());
   DWORD written = 0;
   bool ok = WriteFile(temp, bytes, size, &written, nullptr) && written == size;
@@ -281,8 +286,9 @@ bool PresetFileWriter::AppendPart() {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (part == INVALID_HANDLE_VALUE) return Fail(GetLastError());
   DWORD size = GetFileSize(part, nullptr), got = 0;
-  char* bytes = size == INVALID_FILE_SIZE ? nullptr
-                                          : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
+  char* bytes = size == INVALID_FILE_SIZE
+                    ? nullptr
+                    : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
   bool read = bytes && ReadFile(part, bytes, size, &got, nullptr) && got == size;
   DWORD error = read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
   CloseHandle(part);

@@ -17,7 +17,7 @@
 #include "presets/PresetRecord.h"
 
 class PresetFileWriter {
- public:
+public:
   explicit PresetFileWriter(const char* path);
   ~PresetFileWriter();
   PresetFileWriter(const PresetFileWriter&) = delete;
@@ -37,7 +37,7 @@ class PresetFileWriter {
   // The Windows error of the step that failed.
   DWORD Error() const { return error_; }
 
- private:
+private:
   bool Fail(DWORD error);
   bool CopyOldFile(const char* bytes, DWORD size);
   bool RemoveNumberedSections();
@@ -51,9 +51,9 @@ class PresetFileWriter {
   char tempPath_[MAX_PATH] = {};
   char partPath_[MAX_PATH] = {};
   bool started_ = false;
-  bool fresh_ = false;          // the temporary file started empty
-  bool tempReleased_ = false;   // the profile functions hold no copy of it
-  int partSections_ = 0;        // sections in the part file not yet added
+  bool fresh_ = false;         // the temporary file started empty
+  bool tempReleased_ = false;  // the profile functions hold no copy of it
+  int partSections_ = 0;       // sections in the part file not yet added
   bool committed_ = false;
   // Sections already in the temporary file (a double-NUL-terminated list), or
   // none when it started empty or in the layout a full save writes.

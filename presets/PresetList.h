@@ -5,7 +5,7 @@
 #include "presets/PresetRecord.h"
 
 class PresetList {
- public:
+public:
   PresetList() = default;
   ~PresetList();
   PresetList(const PresetList&) = delete;
@@ -31,7 +31,7 @@ class PresetList {
   // The two lists exchange their contents.
   void Swap(PresetList& other);
 
- private:
+private:
   bool Grow();
 
   PresetRecord** items_ = nullptr;

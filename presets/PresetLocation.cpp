@@ -57,8 +57,7 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char
   return true;
 }
 
-bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out,
-                        size_t size) {
+bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out, size_t size) {
   if (!out || size == 0) return false;
   out[0] = '\0';
   if (!ownIdentifier || !ownIdentifier[0] || !fileName || !fileName[0]) return false;

@@ -7,12 +7,10 @@
 // Reads a string value (REG_SZ, or REG_EXPAND_SZ expanded) of at most 260 bytes;
 // valueName nullptr reads the key's default value. False, with out empty, when
 // the key or value is missing, is not a string, is empty, or does not fit.
-bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char* out,
-                      size_t size);
+bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char* out, size_t size);
 
 // The preset file path for the own identifier (a key path under
 // HKEY_LOCAL_MACHINE): the PluginPath folder joined with fileName, else the
 // registered InProcServer32 module's folder with fileName. False, with out
 // empty, when neither gives a location or the path would not fit into size.
-bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out,
-                        size_t size);
+bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out, size_t size);

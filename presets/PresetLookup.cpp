@@ -13,8 +13,7 @@ int MessageToConsole(void*, HWND, const char* text, const char* caption, UINT fl
   return (flags & MB_YESNO) ? IDNO : IDOK;
 }
 
-bool ApplyNamedPreset(const PresetStore& store, const char* name, ParamBlock* inOut,
-                      int* version) {
+bool ApplyNamedPreset(const PresetStore& store, const char* name, ParamBlock* inOut, int* version) {
   const PresetRecord* record = store.FindPresetByName(name);
   if (!record) return false;
   ApplyPresetData(record->Data(), record->version, inOut);
@@ -41,8 +40,7 @@ bool FindPresetParams(const char* name, ParamBlock* inOut, int* version) {
   return ApplyNamedPreset(store, name, inOut, version);
 }
 
-bool FindPresetParamsInFile(const char* path, const char* name, ParamBlock* inOut,
-                            int* version) {
+bool FindPresetParamsInFile(const char* path, const char* name, ParamBlock* inOut, int* version) {
   if (!path || !name || !inOut) return false;
   PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
   char ownIdentifier[kPresetIdentSize];

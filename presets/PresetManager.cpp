@@ -28,8 +28,8 @@ PresetStore* StoreOf(HWND dialog) {
 
 HICON LoadSmallIcon(HINSTANCE instance, int id) {
   return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXSMICON),
-                                       GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                       LR_DEFAULTCOLOR));
 }
 
 bool Ask(PresetStore& store, HWND dialog, const char* text) {
@@ -99,12 +99,8 @@ void CloseAsking(HWND dialog, PresetStore& store, INT_PTR result) {
     return;
   }
   switch (store.ShowMessage(dialog, kSaveQuestion, MB_ICONQUESTION | MB_YESNOCANCEL)) {
-    case IDYES:
-      SaveAndClose(dialog, store, result);
-      return;
-    case IDNO:
-      RestoreAndClose(dialog, store, result);
-      return;
+    case IDYES: SaveAndClose(dialog, store, result); return;
+    case IDNO: RestoreAndClose(dialog, store, result); return;
   }
 }
 
@@ -178,17 +174,10 @@ void DeletePreset(HWND dialog, PresetStore& store, const PresetSelection& select
 void OnDelete(HWND dialog, PresetStore& store) {
   const PresetSelection selection = GetPresetSelection(store);
   switch (selection.kind) {
-    case PresetSelection::kRoot:
-      DeleteAll(dialog, store);
-      break;
-    case PresetSelection::kBank:
-      DeleteBank(dialog, store, *selection.record);
-      break;
-    case PresetSelection::kPreset:
-      DeletePreset(dialog, store, selection);
-      break;
-    case PresetSelection::kNothing:
-      break;
+    case PresetSelection::kRoot: DeleteAll(dialog, store); break;
+    case PresetSelection::kBank: DeleteBank(dialog, store, *selection.record); break;
+    case PresetSelection::kPreset: DeletePreset(dialog, store, selection); break;
+    case PresetSelection::kNothing: break;
   }
   UpdateButtons(dialog, store);
 }
@@ -225,8 +214,8 @@ bool ChooseFile(HWND dialog, PresetStore& store, bool save, const char* title,
   typedef BOOL(WINAPI * FileDialogFn)(OPENFILENAMEA*);
   typedef DWORD(WINAPI * ExtendedErrorFn)();
   HMODULE dialogs = LoadLibraryA("comdlg32.dll");
-  const auto run = dialogs ? reinterpret_cast<FileDialogFn>(reinterpret_cast<void*>(
-                                 GetProcAddress(dialogs, save ? "GetSaveFileNameA" : "GetOpenFileNameA")))
+  const auto run = dialogs ? reinterpret_cast<FileDialogFn>(reinterpret_cast<void*>(GetProcAddress(
+                                 dialogs, save ? "GetSaveFileNameA" : "GetOpenFileNameA")))
                            : nullptr;
   const auto extendedError = dialogs ? reinterpret_cast<ExtendedErrorFn>(reinterpret_cast<void*>(
                                            GetProcAddress(dialogs, "CommDlgExtendedError")))
@@ -277,8 +266,7 @@ void OnExport(HWND dialog, PresetStore& store) {
       name = selection.record->name;
       scope = kPresetScopePreset;
       break;
-    case PresetSelection::kNothing:
-      break;
+    case PresetSelection::kNothing: break;
   }
   if (name) {
     snprintf(path, sizeof path, "%s.ini", name);
@@ -347,9 +335,9 @@ void OnContextMenu(HWND dialog, PresetStore& store) {
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(move), "Move Preset");
   }
   const DWORD position = GetMessagePos();
-  const int command = static_cast<int>(TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(position)),
-      static_cast<short>(HIWORD(position)), 0, dialog, nullptr));
+  const int command = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(position)),
+                     static_cast<short>(HIWORD(position)), 0, dialog, nullptr));
   // A move into a bank is one of the submenu's own items, never another command
   // that happens to share the number.
   const bool bankItem = move && command != kPresetCmdToRoot && command != kPresetCmdToNewBank &&
@@ -393,9 +381,8 @@ void OnInitDialog(HWND dialog, PresetStore& store) {
   HWND tree = GetDlgItem(dialog, IDC_PRESET_TREE);
   store.SetTreeWindow(tree);
   SubclassTree(tree);
-  HIMAGELIST images =
-      ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                       ILC_COLOR32 | ILC_MASK, 9, 1);
+  HIMAGELIST images = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                       ILC_COLOR32 | ILC_MASK, 9, 1);
   if (images) {
     for (int id : kTreeIcons) {
       HICON icon = LoadSmallIcon(store.Instance(), id);
@@ -423,34 +410,18 @@ void OnDestroy(HWND dialog, PresetStore& store) {
 
 void OnCommand(HWND dialog, PresetStore& store, int command) {
   switch (command) {
-    case IDOK:
-      SaveAndClose(dialog, store, 0);
-      break;
-    case IDC_PRESET_CANCEL:
-      RestoreAndClose(dialog, store, 0);
-      break;
-    case IDCANCEL:
-      CloseAsking(dialog, store, 0);
-      break;
+    case IDOK: SaveAndClose(dialog, store, 0); break;
+    case IDC_PRESET_CANCEL: RestoreAndClose(dialog, store, 0); break;
+    case IDCANCEL: CloseAsking(dialog, store, 0); break;
     case IDC_PRESET_ADD:
       ShowAddDialog(store, dialog);
       FocusTree(store);
       break;
-    case IDC_PRESET_UPDATE:
-      OnUpdate(dialog, store);
-      break;
-    case IDC_PRESET_RENAME:
-      OnRename(dialog, store);
-      break;
-    case IDC_PRESET_DELETE:
-      OnDelete(dialog, store);
-      break;
-    case IDC_PRESET_IMPORT:
-      OnImport(dialog, store);
-      break;
-    case IDC_PRESET_EXPORT:
-      OnExport(dialog, store);
-      break;
+    case IDC_PRESET_UPDATE: OnUpdate(dialog, store); break;
+    case IDC_PRESET_RENAME: OnRename(dialog, store); break;
+    case IDC_PRESET_DELETE: OnDelete(dialog, store); break;
+    case IDC_PRESET_IMPORT: OnImport(dialog, store); break;
+    case IDC_PRESET_EXPORT: OnExport(dialog, store); break;
   }
 }
 
@@ -458,9 +429,7 @@ void OnNotify(HWND dialog, PresetStore& store, const NMHDR& header) {
   if (header.hwndFrom != store.TreeWindow()) return;
   switch (header.code) {
     case TVN_SELCHANGEDA:
-    case TVN_SELCHANGEDW:
-      UpdateButtons(dialog, store);
-      break;
+    case TVN_SELCHANGEDW: UpdateButtons(dialog, store); break;
     case TVN_KEYDOWN:
       if (reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey == VK_DELETE &&
           !store.Presets().IsEmpty())
@@ -483,18 +452,10 @@ INT_PTR CALLBACK ManagerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   PresetStore* store = StoreOf(dialog);
   if (!store) return FALSE;
   switch (message) {
-    case WM_COMMAND:
-      OnCommand(dialog, *store, LOWORD(wParam));
-      return TRUE;
-    case WM_NOTIFY:
-      OnNotify(dialog, *store, *reinterpret_cast<const NMHDR*>(lParam));
-      return FALSE;
-    case PGM_TREECONTEXTMENU:
-      OnContextMenu(dialog, *store);
-      return TRUE;
-    case WM_CLOSE:
-      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      return TRUE;
+    case WM_COMMAND: OnCommand(dialog, *store, LOWORD(wParam)); return TRUE;
+    case WM_NOTIFY: OnNotify(dialog, *store, *reinterpret_cast<const NMHDR*>(lParam)); return FALSE;
+    case PGM_TREECONTEXTMENU: OnContextMenu(dialog, *store); return TRUE;
+    case WM_CLOSE: SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); return TRUE;
     case WM_DESTROY:
       OnDestroy(dialog, *store);
       SetWindowLongPtrA(dialog, DWLP_USER, 0);

@@ -14,11 +14,11 @@ typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamSetter)(int value, BOOL 
 
 // In parameter index order.
 const ParamSetter kSetters[kParamCount] = {
-    &IQvPlugInProp::SetMode,      &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
-    &IQvPlugInProp::SetLowQ,      &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
-    &IQvPlugInProp::SetHighQ,     &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
-    &IQvPlugInProp::SetAttack,    &IQvPlugInProp::SetRelease,  &IQvPlugInProp::SetThreshold,
-    &IQvPlugInProp::SetOutput,    &IQvPlugInProp::SetMix,
+    &IQvPlugInProp::SetMode,   &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
+    &IQvPlugInProp::SetLowQ,   &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
+    &IQvPlugInProp::SetHighQ,  &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
+    &IQvPlugInProp::SetAttack, &IQvPlugInProp::SetRelease,  &IQvPlugInProp::SetThreshold,
+    &IQvPlugInProp::SetOutput, &IQvPlugInProp::SetMix,
 };
 
 const size_t kMenuTextSize = 256;
@@ -72,7 +72,7 @@ bool CarryOut(PresetStore& store, HWND page, IQvPlugInProp* engine, int command)
 }  // namespace
 
 void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version) {
-  engine.SaveUndo(-2);
+  engine.SaveUndo(kUndoSnapshotAlways);
   ParamBlock block = {};
   const int taken = ApplyPresetData(data, version, &block);
   for (int i = 0; i < kParamCount; ++i) {
@@ -121,9 +121,9 @@ bool ShowPresetMenu(PresetStore& store, HWND page, HWND presetsButton, IQvPlugIn
   if (HMENU menu = BuildPresetMenu(store)) {
     RECT button = {};
     if (presetsButton) GetWindowRect(presetsButton, &button);
-    const int command = static_cast<int>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left + 1,
-                       button.bottom - 1, 0, page, nullptr));
+    const int command =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                        button.left + 1, button.bottom - 1, 0, page, nullptr));
     if (command > 0) applied = CarryOut(store, page, engine, command);
     DestroyMenu(menu);
   }

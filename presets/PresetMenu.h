@@ -7,7 +7,7 @@
 
 // Builds and tracks the menu under presetsButton (owner: page), carries out the
 // chosen command, and applies a chosen preset to engine as one undo step
-// (SaveUndo(-2), then the fourteen setters with fromEditor TRUE). Sends
+// (SaveUndo(kUndoSnapshotAlways), then the fourteen setters with fromEditor TRUE). Sends
 // BTNM_RELEASE to presetsButton before returning. Returns true when a preset was
 // applied: the page then refreshes every control, the mode enabling and its
 // whole window.
@@ -19,7 +19,7 @@ bool ShowPresetMenu(PresetStore& store, HWND page, HWND presetsButton, IQvPlugIn
 // presets; the current preset carries the radio mark. The caller destroys it.
 HMENU BuildPresetMenu(const PresetStore& store);
 
-// Applies a data list by its version: SaveUndo(-2), then the setters in index
+// Applies a data list by its version: SaveUndo(kUndoSnapshotAlways), then the setters in index
 // order with fromEditor TRUE for the values the list holds (version 3: up to
 // fourteen; any other version: up to thirteen, and Mix 100).
 void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version);

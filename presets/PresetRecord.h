@@ -6,16 +6,16 @@
 #include <stddef.h>
 
 enum {
-  kPresetTextSize = 128,   // name and bank buffers: up to 127 characters
-  kPresetDataSize = 4096,  // a data list read from a file: up to 4095 characters
+  kPresetTextSize = 128,     // name and bank buffers: up to 127 characters
+  kPresetDataSize = 4096,    // a data list read from a file: up to 4095 characters
   kPresetMadeDataSize = 128  // a data list the system produces
 };
 
 // Data lists live on the process heap, so that the page (which fills one for
 // PGM_GETPRESETDATA) and the store (which frees it) agree on the allocator.
-char* PresetDataAlloc(size_t bytes);          // nullptr when out of memory
-char* PresetDataCopy(const char* text);       // nullptr when out of memory
-void PresetDataFree(char* data);              // accepts nullptr
+char* PresetDataAlloc(size_t bytes);     // nullptr when out of memory
+char* PresetDataCopy(const char* text);  // nullptr when out of memory
+void PresetDataFree(char* data);         // accepts nullptr
 
 struct PresetRecord {
   int version;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kit/ClassKeyPath.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetLocation.h"
 
@@ -33,8 +34,8 @@ bool SortsBefore(const PresetRecord* a, const PresetRecord* b) {
   return banks < 0 || (banks == 0 && PresetStore::CompareNames(a->name, b->name) < 0);
 }
 
-void ReadProfile(const char* section, const char* key, const char* fallback, char* out,
-                 size_t size, const char* path) {
+void ReadProfile(const char* section, const char* key, const char* fallback, char* out, size_t size,
+                 const char* path) {
   GetPrivateProfileStringA(section, key, fallback, out, static_cast<DWORD>(size), path);
 }
 
@@ -101,8 +102,7 @@ void PresetStore::LoadPresetFileFrom(const char* ownIdentifier, const char* path
 
 BOOL PresetStore::ReadPresets(const char* path, BOOL askOnDuplicates) {
   if (!HasPath(path)) return TRUE;
-  for (int n = 1; n > 0 && ReadOnePreset(path, n, askOnDuplicates); ++n) {
-  }
+  for (int n = 1; n > 0 && ReadOnePreset(path, n, askOnDuplicates); ++n) {}
   return TRUE;
 }
 
@@ -156,7 +156,8 @@ BOOL PresetStore::ImportPresetFile(const char* path) {
                 MB_ICONERROR);
     return FALSE;
   }
-  if (_stricmp(identifier, ownIdentifier_) != 0 && _stricmp(identifier, alternateIdentifier_) != 0) {
+  if (_stricmp(identifier, ownIdentifier_) != 0 &&
+      _stricmp(identifier, alternateIdentifier_) != 0) {
     ShowMessage(managerWindow_,
                 "The preset file you are trying to import does not contain data for this plug-in.",
                 MB_ICONERROR);
@@ -214,7 +215,8 @@ void PresetStore::ReportSaveFailure(const char* path, DWORD error) {
     snprintf(reason, sizeof reason, "Windows error %lu.", static_cast<unsigned long>(error));
   }
   reason[sizeof reason - 1] = '\0';
-  for (size_t end = strlen(reason); end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
+  for (size_t end = strlen(reason);
+       end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
     reason[--end] = '\0';
   char text[kMessageSize];
   snprintf(text, sizeof text,
@@ -357,10 +359,5 @@ void PresetStore::SanitizeFileName(char* text) {
 // ---- Identifiers -----------------------------------------------------------
 
 void BuildClassKeyPath(const GUID& clsid, char* out, size_t size) {
-  if (!out || size == 0) return;
-  snprintf(out, size,
-           "SOFTWARE\\Classes\\CLSID\\{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-           static_cast<unsigned long>(clsid.Data1), clsid.Data2, clsid.Data3, clsid.Data4[0],
-           clsid.Data4[1], clsid.Data4[2], clsid.Data4[3], clsid.Data4[4], clsid.Data4[5],
-           clsid.Data4[6], clsid.Data4[7]);
+  KitClassKeyPath(clsid, kKitClassesPrefix, out, size);
 }

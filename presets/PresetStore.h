@@ -24,8 +24,8 @@
 #define KV_PRESET_PLUGIN_NAME "kv:Wahwah"
 
 enum {
-  kPresetIdFloor = 3500,      // the first id given is one above
-  kPresetCmdToRoot = 5000,    // Preset Manager "Move Preset" commands, never a preset id
+  kPresetIdFloor = 3500,    // the first id given is one above
+  kPresetCmdToRoot = 5000,  // Preset Manager "Move Preset" commands, never a preset id
   kPresetCmdToNewBank = 5001,
   kPresetCmdUpdate = 1503,    // preset menu "Update Preset: %s..."
   kPresetCmdManager = 10500,  // preset menu "Preset Manager..."
@@ -38,9 +38,9 @@ enum {
 // What an export writes (the Preset Manager's selection).
 enum PresetScope {
   kPresetScopeNothing,
-  kPresetScopeAll,     // the whole list, as a full save
-  kPresetScopeBank,    // every preset of the selected record's bank
-  kPresetScopePreset   // the selected record alone
+  kPresetScopeAll,    // the whole list, as a full save
+  kPresetScopeBank,   // every preset of the selected record's bank
+  kPresetScopePreset  // the selected record alone
 };
 
 // Every message box of the store goes through this; the product's default shows
@@ -49,7 +49,7 @@ typedef int (*PresetMessageFunction)(void* context, HWND owner, const char* text
                                      const char* caption, UINT flags);
 
 class PresetStore {
- public:
+public:
   // Empty lists and texts, current preset -1. Without a plug-in name (nullptr)
   // the title is "Dornwhale Velunor:kv Preset Manager".
   PresetStore(HINSTANCE instance, HWND owner, const char* pluginName);
@@ -133,7 +133,6 @@ class PresetStore {
   const char* FilePath() const { return filePath_; }
   const char* PluginName() const { return pluginName_; }
   const char* OwnIdentifier() const { return ownIdentifier_; }
-  const char* AlternateIdentifier() const { return alternateIdentifier_; }
   const char* Title() const { return title_; }
   HINSTANCE Instance() const { return instance_; }
   HWND OwnerWindow() const { return ownerWindow_; }
@@ -148,7 +147,7 @@ class PresetStore {
   void CountOpenDialog() { ++openDialogs_; }
   void CountSaveDialog() { ++saveDialogs_; }
 
- private:
+private:
   void UpdateCurrentPreset();
   bool ReadOnePreset(const char* path, int n, BOOL askOnDuplicates);
   BOOL WritePresetFile(const char* ownIdentifier, const char* path, PresetScope scope,

@@ -59,8 +59,8 @@ void RebuildPresetTree(PresetStore& store) {
   store.SortPresets();
   char rootText[kPresetTitleSize];
   snprintf(rootText, sizeof rootText, "Available %s presets", store.PluginName());
-  HTREEITEM root = InsertItem(tree, TVI_ROOT, TVI_FIRST, rootText, kImageRoot, kImageRoot,
-                              kPresetTreeRootData);
+  HTREEITEM root =
+      InsertItem(tree, TVI_ROOT, TVI_FIRST, rootText, kImageRoot, kImageRoot, kPresetTreeRootData);
   const PresetList& list = store.Presets();
   for (int i = 0; i < list.Count(); ++i) {
     const PresetRecord* record = list.At(i);
@@ -112,8 +112,8 @@ PresetSelection GetPresetSelection(const PresetStore& store) {
   } else if (data == kPresetTreeBankData) {
     selection.kind = PresetSelection::kBank;
     HTREEITEM first = TreeView_GetChild(tree, selection.item);
-    selection.record = first ? store.FindPreset(static_cast<int>(PresetTreeItemData(tree, first)))
-                             : nullptr;
+    selection.record =
+        first ? store.FindPreset(static_cast<int>(PresetTreeItemData(tree, first))) : nullptr;
     if (!selection.record) selection.kind = PresetSelection::kNothing;
   } else {
     selection.kind = PresetSelection::kPreset;

@@ -3,6 +3,7 @@
 // the resource compiler reads them too.
 #pragma once
 
+// clang-format off
 // --- Strings ----------------------------------------------------------------------
 #define IDS_PAGE_TITLE            1      // "kv:wahwah"
 
@@ -114,3 +115,4 @@
 #define IDM_PRESET_MANAGER 10500
 #define IDM_ADD_PRESET 10501
 #define IDM_UPDATE_PRESET 1503
+// clang-format on

@@ -38,7 +38,8 @@ int main() {
   IMediaParams* params = automation->Params();
 
   // Every curve shape in turn, end to end, over 500 s of stream.
-  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE};
+  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE,
+                                  MP_CURVE_INVSQUARE, MP_CURVE_SINE};
   std::vector<MP_ENVELOPE_SEGMENT> segments(kSegments);
   for (int i = 0; i < kSegments; ++i) {
     MP_ENVELOPE_SEGMENT& s = segments[i];
@@ -67,8 +68,10 @@ int main() {
   QueryPerformanceCounter(&end);
 
   const double ns = Seconds(start, end, frequency) * 1e9 / kCalls;
-  std::printf("BENCH name=automation.update_to_position ns_per_call=%.1f envelopes=14 segments=%d block_frames=%d\n",
-              ns, kSegments, static_cast<int>(kBlockFrames));
+  std::printf(
+      "BENCH name=automation.update_to_position ns_per_call=%.1f envelopes=14 segments=%d "
+      "block_frames=%d\n",
+      ns, kSegments, static_cast<int>(kBlockFrames));
   params->Release();
   return 0;
 }

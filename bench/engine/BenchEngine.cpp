@@ -13,10 +13,11 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/common/BareEngine.h"
+#include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "engine/BlockProcess.h"
+#include "tests/support/WaveFormat.h"
 
 namespace {
 
@@ -30,16 +31,17 @@ std::vector<double> Source(int channels) {
   std::vector<double> x(kBlockFrames * channels);
   for (DWORD n = 0; n < kBlockFrames; ++n)
     for (int ch = 0; ch < channels; ++ch)
-      x[n * channels + ch] = (n < 512 ? 0.6 : 0.02) * std::sin(n * (0.031 + 0.007 * ch)) +
-                             0.1 * std::sin(n * 0.19);
+      x[n * channels + ch] =
+          (n < 512 ? 0.6 : 0.02) * std::sin(n * (0.031 + 0.007 * ch)) + 0.1 * std::sin(n * 0.19);
   return x;
 }
 
 enum Format { kPcm16, kFloat32, kFloat64 };
 
 // One block the way the filter's transform does it.
-void RunBlock(BareEngine& engine, Format format, int channels, const std::vector<double>& source,
-              std::vector<INT16>& pcm, std::vector<float>& f32, std::vector<double>& f64) {
+void RunBlock(engine_test::TestEngine& engine, Format format, int channels,
+              const std::vector<double>& source, std::vector<INT16>& pcm, std::vector<float>& f32,
+              std::vector<double>& f64) {
   const DWORD count = kBlockFrames * channels;
   switch (format) {
     case kPcm16: {
@@ -65,15 +67,11 @@ void RunBlock(BareEngine& engine, Format format, int channels, const std::vector
 
 double EngineNsPerFrame(Format format, int channels, int mode) {
   static const WORD kBits[] = {16, 32, 64};
-  WAVEFORMATEX wfx{};
-  wfx.wFormatTag = format == kPcm16 ? WAVE_FORMAT_PCM : 3;
-  wfx.nChannels = static_cast<WORD>(channels);
-  wfx.nSamplesPerSec = 44100;
-  wfx.wBitsPerSample = kBits[format];
-  wfx.nBlockAlign = static_cast<WORD>(wfx.wBitsPerSample / 8 * channels);
-  wfx.nAvgBytesPerSec = wfx.nBlockAlign * wfx.nSamplesPerSec;
+  const WAVEFORMATEX wfx =
+      MakeWaveFormat(format == kPcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT,
+                     static_cast<WORD>(channels), 44100, kBits[format]);
 
-  BareEngine engine;
+  engine_test::TestEngine engine;
   ParamBlock params;
   InitialParamBlock(&params);
   params.v[kParamMode] = mode;
@@ -132,8 +130,8 @@ int main() {
   if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
     for (int mode = 0; mode < 3; ++mode) {
       const double ns = EngineNsPerFrame(kFloat32, 2, mode);
-      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n", kModes[mode], ns,
-                  1e9 / ns / kRate);
+      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
+                  kModes[mode], ns, 1e9 / ns / kRate);
       std::fflush(stdout);
     }
     SelectBlockPath(chosen);
@@ -142,8 +140,8 @@ int main() {
     for (int channels = 1; channels <= 2; ++channels) {
       for (int mode = 0; mode < 3; ++mode) {
         const double ns = EngineNsPerFrame(static_cast<Format>(format), channels, mode);
-        std::printf("BENCH name=engine.%s.%s.%s ns_per_frame=%.2f realtime=%.0f\n", kFormats[format],
-                    kLayouts[channels - 1], kModes[mode], ns, 1e9 / ns / kRate);
+        std::printf("BENCH name=engine.%s.%s.%s ns_per_frame=%.2f realtime=%.0f\n",
+                    kFormats[format], kLayouts[channels - 1], kModes[mode], ns, 1e9 / ns / kRate);
         std::fflush(stdout);
       }
     }

@@ -15,7 +15,7 @@
 #include <vector>
 #include <medparam.h>
 #include "kit/Kit.h"
-#include "bench/common/BareEngine.h"
+#include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
 #include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
@@ -26,7 +26,7 @@ namespace {
 
 constexpr DWORD kFrames = 1024;
 constexpr int kChannels = 2;
-constexpr int kBlocks = 1000;   // about 23 s of audio per round
+constexpr int kBlocks = 1000;  // about 23 s of audio per round
 constexpr int kRounds = 9;
 constexpr double kRate = 44100.0;
 
@@ -34,12 +34,18 @@ std::vector<float> Source() {
   std::vector<float> x(kFrames * kChannels);
   for (DWORD n = 0; n < kFrames; ++n)
     for (int ch = 0; ch < kChannels; ++ch)
-      x[n * kChannels + ch] = static_cast<float>(0.3 * std::sin(n * (0.031 + 0.007 * ch)) + 0.1 * std::sin(n * 0.19));
+      x[n * kChannels + ch] =
+          static_cast<float>(0.3 * std::sin(n * (0.031 + 0.007 * ch)) + 0.1 * std::sin(n * 0.19));
   return x;
 }
 
-const WAVEFORMATEX kFormat = {WAVE_FORMAT_IEEE_FLOAT, kChannels, static_cast<DWORD>(kRate),
-                              static_cast<DWORD>(kRate) * kChannels * 4, kChannels * 4, 32, 0};
+const WAVEFORMATEX kFormat = {WAVE_FORMAT_IEEE_FLOAT,
+                              kChannels,
+                              static_cast<DWORD>(kRate),
+                              static_cast<DWORD>(kRate) * kChannels * 4,
+                              kChannels * 4,
+                              32,
+                              0};
 
 // Every parameter ramps over a round; Mode stays at Auto Wah.
 HRESULT AutomateAll(IMediaParams* params) {
@@ -47,7 +53,8 @@ HRESULT AutomateAll(IMediaParams* params) {
   for (DWORD i = 0; SUCCEEDED(hr) && i < 14; ++i) {
     MP_ENVELOPE_SEGMENT seg = {};
     seg.rtStart = 0;
-    seg.rtEnd = static_cast<REFERENCE_TIME>(kBlocks) * kFrames * 10000000 / static_cast<LONGLONG>(kRate);
+    seg.rtEnd =
+        static_cast<REFERENCE_TIME>(kBlocks) * kFrames * 10000000 / static_cast<LONGLONG>(kRate);
     seg.valStart = i == 0 ? 0.5f : 0.2f;
     seg.valEnd = i == 0 ? 0.5f : 0.8f;
     seg.iCurve = MP_CURVE_LINEAR;
@@ -59,10 +66,10 @@ HRESULT AutomateAll(IMediaParams* params) {
 // Upstream of the filter: offers the float type and owns the allocator.
 class SourcePin : public CBaseOutputPin {
 public:
-  SourcePin(CBaseFilter* f, CCritSec* lock, HRESULT* hr) : CBaseOutputPin(L"bench source", f, lock, hr, L"Out") {
-
+  SourcePin(CBaseFilter* f, CCritSec* lock) : CBaseOutputPin(f, lock, L"Out") {}
+  HRESULT CheckMediaType(const CMediaType* mt) override {
+    return mt->Equals(m_type) ? S_OK : S_FALSE;
   }
-  HRESULT CheckMediaType(const CMediaType* mt) override { return mt->Equals(m_type) ? S_OK : S_FALSE; }
   HRESULT GetMediaType(int position, CMediaType* mt) override {
     if (m_type.IsEmpty()) {
       m_type.majortype = MEDIATYPE_Audio;
@@ -87,18 +94,17 @@ private:
 // Downstream: takes every sample and does nothing with it.
 class SinkPin : public CBaseInputPin {
 public:
-  SinkPin(CBaseFilter* f, CCritSec* lock, HRESULT* hr) : CBaseInputPin(L"bench sink", f, lock, hr, L"In") {}
-  HRESULT CheckMediaType(const CMediaType* mt) override { return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE; }
+  SinkPin(CBaseFilter* f, CCritSec* lock) : CBaseInputPin(f, lock, L"In") {}
+  HRESULT CheckMediaType(const CMediaType* mt) override {
+    return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
+  }
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
 };
 
 template <typename Pin>
 class OnePinFilter : public CBaseFilter {
 public:
-  OnePinFilter() : CBaseFilter(L"bench", nullptr, &m_cs, CLSID_NULL) {
-    HRESULT hr = S_OK;
-    pin = new Pin(this, &m_cs, &hr);
-  }
+  OnePinFilter() : CBaseFilter(nullptr, &m_cs, CLSID_NULL) { pin = new Pin(this, &m_cs); }
   ~OnePinFilter() override { delete pin; }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int i) override { return i == 0 ? pin : nullptr; }
@@ -116,7 +122,8 @@ public:
     ParamBlock block = {{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}};
     m_engine.SetAllParams(&block);
     m_engine.SetFormat(&kFormat);
-    if (automated) m_ok = m_engine.Automation() && SUCCEEDED(AutomateAll(m_engine.Automation()->Params()));
+    if (automated)
+      m_ok = m_engine.Automation() && SUCCEEDED(AutomateAll(m_engine.Automation()->Params()));
   }
   bool Ok() const { return m_ok; }
   double Round(const std::vector<float>& input) {
@@ -135,7 +142,7 @@ public:
   }
 
 private:
-  BareEngine m_engine;
+  engine_test::TestEngine m_engine;
   bool m_ok = true;
 };
 
@@ -145,9 +152,13 @@ public:
   FilterCase() {
     typedef HRESULT(STDAPICALLTYPE * GetClassObjectFn)(REFCLSID, REFIID, void**);
     HMODULE dll = LoadLibraryA(KV_DLL_NAME);
-    auto getClassObject = dll ? reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject"))) : nullptr;
+    auto getClassObject = dll ? reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(
+                                    GetProcAddress(dll, "DllGetClassObject")))
+                              : nullptr;
     IClassFactory* factory = nullptr;
-    m_hr = getClassObject ? getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory)) : E_FAIL;
+    m_hr = getClassObject ? getClassObject(CLSID_kvWahwah, IID_IClassFactory,
+                                           reinterpret_cast<void**>(&factory))
+                          : E_FAIL;
     if (SUCCEEDED(m_hr)) {
       m_hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_effect));
       factory->Release();
@@ -159,9 +170,11 @@ public:
     m_effect->FindPin(L"Output", &m_out);
     m_hr = m_source->pin->Connect(m_in, nullptr);
     if (SUCCEEDED(m_hr)) m_hr = m_out->Connect(m_sink->pin, nullptr);
-    if (SUCCEEDED(m_hr)) m_hr = m_effect->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&m_params));
+    if (SUCCEEDED(m_hr))
+      m_hr = m_effect->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&m_params));
     if (SUCCEEDED(m_hr)) m_hr = AutomateAll(m_params);
-    if (SUCCEEDED(m_hr)) m_hr = m_in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&m_receive));
+    if (SUCCEEDED(m_hr))
+      m_hr = m_in->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&m_receive));
   }
   ~FilterCase() {
     if (m_receive) m_receive->Release();
@@ -229,7 +242,8 @@ int main() {
     EngineCase bare(false), withAutomation(true);
     FilterCase transform;
     if (FAILED(transform.Result()) || !withAutomation.Ok()) {
-      std::fprintf(stderr, "bench-filter: set-up failed (0x%08lX)\n", static_cast<unsigned long>(transform.Result()));
+      std::fprintf(stderr, "bench-filter: set-up failed (0x%08lX)\n",
+                   static_cast<unsigned long>(transform.Result()));
       return 1;
     }
     for (int r = 0; r < kRounds; ++r) {
@@ -237,7 +251,8 @@ int main() {
       automated = Best(automated, withAutomation.Round(input));
       filter = Best(filter, transform.Round(input));
       if (FAILED(transform.Result())) {
-        std::fprintf(stderr, "bench-filter: Receive failed (0x%08lX)\n", static_cast<unsigned long>(transform.Result()));
+        std::fprintf(stderr, "bench-filter: Receive failed (0x%08lX)\n",
+                     static_cast<unsigned long>(transform.Result()));
         return 1;
       }
     }
@@ -246,7 +261,7 @@ int main() {
   Report("filter.transform.float32.stereo", filter);
   Report("filter.engine.float32.stereo", engine);
   Report("filter.engine_automated.float32.stereo", automated);
-  std::printf("BENCH name=filter.overhead percent=%.1f kit_percent=%.1f\n", (filter / engine - 1) * 100,
-              (filter / automated - 1) * 100);
+  std::printf("BENCH name=filter.overhead percent=%.1f kit_percent=%.1f\n",
+              (filter / engine - 1) * 100, (filter / automated - 1) * 100);
   return 0;
 }

@@ -115,8 +115,8 @@ int main() {
   DeleteFileA(fresh.c_str());
   RemoveDirectoryA(folder);
   if (loaded != kPresets || reloaded != kPresets || !saved) {
-    fprintf(stderr, "bench-presets: loaded %d and %d presets of %d%s\n", loaded, reloaded,
-            kPresets, saved ? "" : "; a save failed");
+    fprintf(stderr, "bench-presets: loaded %d and %d presets of %d%s\n", loaded, reloaded, kPresets,
+            saved ? "" : "; a save failed");
     return 1;
   }
   printf("BENCH name=presets.load_1000 ms=%.1f\n", Median(loads));

@@ -6,11 +6,11 @@
 
 #include "kvGuids.h"
 #include "host/automation/MemoryRange.h"
-#include "host/automation/ReferenceTime.h"
+#include "host/FrameTime.h"
 
 namespace {
 
-bool IsParamIndex(DWORD index) { return index < CMediaParams::kParamCount; }
+bool IsParamIndex(DWORD index) { return index < kParamCount; }
 
 bool IsTimeReference(const GUID& format) { return IsEqualGUID(format, kvGUID_TIME_REFERENCE); }
 
@@ -31,12 +31,13 @@ HRESULT CreateMediaParams(IUnknown* owner, IAutomation** out) {
 
   CMediaParams* object = new (std::nothrow) CMediaParams(owner);
   if (object == nullptr) return E_OUTOFMEMORY;
-  object->m_envelopes = new (std::nothrow) CParamEnvelope[CMediaParams::kParamCount];
+  object->m_envelopes = new (std::nothrow) CParamEnvelope[kParamCount];
   if (object->m_envelopes == nullptr) {
     delete object;
     return E_OUTOFMEMORY;
   }
-  for (DWORD i = 0; i < CMediaParams::kParamCount; ++i) object->m_envelopes[i].SetDescriptor(&kParamDescriptors[i]);
+  for (DWORD i = 0; i < kParamCount; ++i)
+    object->m_envelopes[i].SetDescriptor(&kParamDescriptors[i]);
   object->AddRef();
   *out = object;
   return S_OK;
@@ -67,7 +68,26 @@ STDMETHODIMP CMediaParams::QueryInterface(REFIID riid, void** ppv) {
   return owner->QueryInterface(riid, ppv);
 }
 
-STDMETHODIMP_(ULONG) CMediaParams::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refCount)); }
+HRESULT CMediaParams::Face(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  IUnknown* face = nullptr;
+  if (IsEqualIID(riid, __uuidof(IMediaParams)))
+    face = static_cast<IMediaParams*>(this);
+  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
+    face = static_cast<IMediaParamInfo*>(this);
+  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
+    face = static_cast<IMediaParamsSetUICallback*>(this);
+  else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
+    face = static_cast<IMediaParamsUICallback*>(this);
+  *ppv = face;
+  if (face == nullptr) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) CMediaParams::AddRef() {
+  return static_cast<ULONG>(InterlockedIncrement(&m_refCount));
+}
 
 STDMETHODIMP_(ULONG) CMediaParams::Release() {
   const LONG count = InterlockedDecrement(&m_refCount);
@@ -148,7 +168,8 @@ STDMETHODIMP CMediaParams::GetParamText(DWORD index, WCHAR** text) {
   const ParamDescriptor& descriptor = m_envelopes[index].Descriptor();
   // The fixed-size fields are read within their size even if a zero is missing.
   const size_t labelLength = wcsnlen(descriptor.info.szLabel, ARRAYSIZE(descriptor.info.szLabel));
-  const size_t unitLength = wcsnlen(descriptor.info.szUnitText, ARRAYSIZE(descriptor.info.szUnitText));
+  const size_t unitLength =
+      wcsnlen(descriptor.info.szUnitText, ARRAYSIZE(descriptor.info.szUnitText));
   const WCHAR* enumText = descriptor.enumText;
   const size_t enumLength = enumText != nullptr ? wcslen(enumText) : 0;
   const size_t units = labelLength + unitLength + 3 + (enumText != nullptr ? enumLength + 1 : 0);

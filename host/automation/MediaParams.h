@@ -5,7 +5,8 @@
 #include <medparam.h>
 
 #include "HostInterfaces.h"
-#include "engine/AutomationFace.h"
+#include "IQvPlugInProp.h"
+#include "engine/IAutomation.h"
 #include "host/automation/ParamEnvelope.h"
 
 class CMediaParams : public IMediaParams,
@@ -14,11 +15,15 @@ class CMediaParams : public IMediaParams,
                      public IMediaParamsUICallback,
                      public IAutomation {
 public:
-  static constexpr DWORD kParamCount = 14;
   static constexpr DWORD kAllParams = 0xFFFFFFFF;
 
   // IUnknown, shared by the four faces.
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+
+  // The face for riid among the four the owner hands out for this object (IMediaParams,
+  // IMediaParamInfo, IMediaParamsSetUICallback, IMediaParamsUICallback), with a
+  // reference on this object's count; any other riid: E_NOINTERFACE, *ppv null.
+  HRESULT Face(REFIID riid, void** ppv);
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
 
@@ -68,11 +73,11 @@ private:
   void SetCapturing(const DWORD* indexes, DWORD count, BOOL capturing);
   IMediaParamsUICallback* HostCallback() const { return m_hostCallback; }
 
-  IUnknown* volatile m_owner;                     // no reference held; null once the engine is gone
+  IUnknown* volatile m_owner;  // no reference held; null once the engine is gone
   IMediaParamsUICallback* volatile m_hostCallback = nullptr;  // one reference held
   volatile LONG m_refCount = 0;
-  CParamEnvelope* m_envelopes = nullptr;          // kParamCount, owned
-  volatile LONG m_sampleRate = 44100;
+  CParamEnvelope* m_envelopes = nullptr;  // kParamCount, owned
+  volatile LONG m_sampleRate = static_cast<LONG>(kFallbackSampleRate);
   volatile LONG m_changedFlag = FALSE;
 };
 

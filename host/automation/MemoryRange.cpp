@@ -4,11 +4,10 @@
 
 namespace {
 
-constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
-                            PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                            PAGE_EXECUTE_WRITECOPY;
-constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
-                            PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD kWritable =
+    PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 // Walks the regions that cover [start, start + bytes): each must be committed, have one
 // of the wanted protections and be no guard page (touching one would change its state).
@@ -39,6 +38,4 @@ bool IsReadableRange(const void* start, SIZE_T bytes) {
   return RangeHasAccess(start, bytes, kReadable);
 }
 
-bool IsWritableRange(void* start, SIZE_T bytes) {
-  return RangeHasAccess(start, bytes, kWritable);
-}
+bool IsWritableRange(void* start, SIZE_T bytes) { return RangeHasAccess(start, bytes, kWritable); }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/automation/ReferenceTime.h"
+#include "host/FrameTime.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnitsPerSecond = 10000000.0;
 
 bool SameSegment(const MP_ENVELOPE_SEGMENT& a, const MP_ENVELOPE_SEGMENT& b) {
   return std::memcmp(&a, &b, sizeof(MP_ENVELOPE_SEGMENT)) == 0;
@@ -45,9 +44,10 @@ float CParamEnvelope::ToInternal(float external) const {
   const MP_PARAMINFO& info = m_descriptor.info;
   if (info.mpType == MPT_BOOL) return external >= 0.5f ? 1.0f : 0.0f;
   const double scaled =
-      m_descriptor.internalMin + (static_cast<double>(external) - info.mpdMinValue) /
-                                     (static_cast<double>(info.mpdMaxValue) - info.mpdMinValue) *
-                                     (static_cast<double>(m_descriptor.internalMax) - m_descriptor.internalMin);
+      m_descriptor.internalMin +
+      (static_cast<double>(external) - info.mpdMinValue) /
+          (static_cast<double>(info.mpdMaxValue) - info.mpdMinValue) *
+          (static_cast<double>(m_descriptor.internalMax) - m_descriptor.internalMin);
   if (info.mpType == MPT_FLOAT) return static_cast<float>(scaled);
   return static_cast<float>(std::floor(scaled + 0.5));
 }
@@ -56,9 +56,10 @@ float CParamEnvelope::ToExternal(float internal) const {
   const MP_PARAMINFO& info = m_descriptor.info;
   if (info.mpType == MPT_BOOL) return internal;
   return static_cast<float>(
-      info.mpdMinValue + (static_cast<double>(internal) - m_descriptor.internalMin) /
-                             (static_cast<double>(m_descriptor.internalMax) - m_descriptor.internalMin) *
-                             (static_cast<double>(info.mpdMaxValue) - info.mpdMinValue));
+      info.mpdMinValue +
+      (static_cast<double>(internal) - m_descriptor.internalMin) /
+          (static_cast<double>(m_descriptor.internalMax) - m_descriptor.internalMin) *
+          (static_cast<double>(info.mpdMaxValue) - info.mpdMinValue));
 }
 
 void CParamEnvelope::AdoptIfEmpty() {
@@ -91,7 +92,8 @@ bool CParamEnvelope::Reserve(DWORD extra) {
   if (needed <= m_capacity) return true;
   const DWORD doubled = m_capacity > kMaxSegments / 2 ? kMaxSegments : m_capacity * 2;
   for (DWORD capacity : {std::max(needed, doubled), needed}) {
-    void* grown = std::realloc(m_segments, static_cast<size_t>(capacity) * sizeof(MP_ENVELOPE_SEGMENT));
+    void* grown =
+        std::realloc(m_segments, static_cast<size_t>(capacity) * sizeof(MP_ENVELOPE_SEGMENT));
     if (grown != nullptr) {
       m_segments = static_cast<MP_ENVELOPE_SEGMENT*>(grown);
       m_capacity = capacity;
@@ -114,14 +116,17 @@ void CParamEnvelope::AppendSnapped(const MP_ENVELOPE_SEGMENT& given, double samp
 // segments share their start time, so after the sort they lie in one run.
 void CParamEnvelope::SortAndDropDuplicates() {
   std::sort(m_segments, m_segments + m_count,
-            [](const MP_ENVELOPE_SEGMENT& a, const MP_ENVELOPE_SEGMENT& b) { return a.rtStart < b.rtStart; });
+            [](const MP_ENVELOPE_SEGMENT& a, const MP_ENVELOPE_SEGMENT& b) {
+              return a.rtStart < b.rtStart;
+            });
   DWORD kept = 0;
   DWORD runStart = 0;
   for (DWORD i = 0; i < m_count; ++i) {
     const MP_ENVELOPE_SEGMENT segment = m_segments[i];
     if (kept > 0 && m_segments[kept - 1].rtStart != segment.rtStart) runStart = kept;
     bool duplicate = false;
-    for (DWORD j = runStart; j < kept && !duplicate; ++j) duplicate = SameSegment(m_segments[j], segment);
+    for (DWORD j = runStart; j < kept && !duplicate; ++j)
+      duplicate = SameSegment(m_segments[j], segment);
     if (!duplicate) m_segments[kept++] = segment;
   }
   m_count = kept;
@@ -141,7 +146,8 @@ HRESULT CParamEnvelope::AddSegments(DWORD count, const MP_ENVELOPE_SEGMENT* segm
   CAutoLock lock(this);
   if (count == 0) return S_FALSE;
   if (segments == nullptr) return E_POINTER;
-  if (!(std::isfinite(samplesPer100ns) && samplesPer100ns > 0.0)) samplesPer100ns = kFallbackSamplesPer100ns;
+  if (!(std::isfinite(samplesPer100ns) && samplesPer100ns > 0.0))
+    samplesPer100ns = kFallbackSamplesPer100ns;
   if (!Reserve(count)) return E_OUTOFMEMORY;
 
   REFERENCE_TIME minStart = INT64_MAX;
@@ -174,17 +180,17 @@ int CParamEnvelope::FindSegmentLocked(REFERENCE_TIME time) const {
   if (m_count == 0) return -1;
   if (time >= m_segments[m_count - 1].rtStart) return static_cast<int>(m_count - 1);
   // The first segment starting after time; the one before it is in force.
-  const MP_ENVELOPE_SEGMENT* after =
-      std::upper_bound(m_segments, m_segments + m_count, time,
-                       [](REFERENCE_TIME t, const MP_ENVELOPE_SEGMENT& s) { return t < s.rtStart; });
+  const MP_ENVELOPE_SEGMENT* after = std::upper_bound(
+      m_segments, m_segments + m_count, time,
+      [](REFERENCE_TIME t, const MP_ENVELOPE_SEGMENT& s) { return t < s.rtStart; });
   return static_cast<int>(after - m_segments) - 1;
 }
 
 const CParamEnvelope::SegmentTerms& CParamEnvelope::TermsOf(const MP_ENVELOPE_SEGMENT& segment) {
   const DWORD startBits = FloatBits(segment.valStart), endBits = FloatBits(segment.valEnd);
   SegmentTerms& k = m_terms;
-  if (k.valid && k.rtStart == segment.rtStart && k.rtEnd == segment.rtEnd && k.valStartBits == startBits &&
-      k.valEndBits == endBits)
+  if (k.valid && k.rtStart == segment.rtStart && k.rtEnd == segment.rtEnd &&
+      k.valStartBits == startBits && k.valEndBits == endBits)
     return k;
   k.valid = true;
   k.rtStart = segment.rtStart;
@@ -203,7 +209,8 @@ const CParamEnvelope::SegmentTerms& CParamEnvelope::TermsOf(const MP_ENVELOPE_SE
 void CParamEnvelope::EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time) {
   const SegmentTerms& k = TermsOf(segment);
   // A segment of zero length gives its start value rather than 0 / 0.
-  const double x = k.positiveSpan ? (Distance(segment.rtStart, time) / kUnitsPerSecond) / k.spanSeconds : 0.0;
+  const double x =
+      k.positiveSpan ? (Distance(segment.rtStart, time) / kUnitsPerSecond) / k.spanSeconds : 0.0;
   const double a = k.a;
   const double b = k.b;
   const double d = k.d;

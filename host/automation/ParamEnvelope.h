@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "StreamUnits.h"
 #include "engine/ParamDescriptor.h"
 #include "kit/CritSec.h"
 
@@ -14,7 +15,7 @@ public:
   // More segments than this are refused: the array's byte size must stay in 32 bits.
   static constexpr DWORD kMaxSegments = 134217727;  // 2^27 - 1
   // Used for time conversions when the stream reports no usable sample rate.
-  static constexpr double kFallbackSamplesPer100ns = 44100.0 / 10000000.0;
+  static constexpr double kFallbackSamplesPer100ns = kFallbackSampleRate / kUnitsPerSecond;
 
   CParamEnvelope();
   virtual ~CParamEnvelope();
@@ -34,7 +35,8 @@ public:
 
   // What the engine reads: the static value while static or captured, else the envelope's.
   float CurrentValue() const {
-    if (m_staticFlag.load(std::memory_order_relaxed) || m_capturingFlag.load(std::memory_order_relaxed))
+    if (m_staticFlag.load(std::memory_order_relaxed) ||
+        m_capturingFlag.load(std::memory_order_relaxed))
       return m_staticValue.load(std::memory_order_relaxed);
     return m_envelopeValue.load(std::memory_order_relaxed);
   }
@@ -66,9 +68,9 @@ private:
     bool valid;
     REFERENCE_TIME rtStart, rtEnd;  // the segment the terms belong to
     DWORD valStartBits, valEndBits;
-    bool positiveSpan;    // the segment has a length
-    double spanSeconds;   // (rtEnd - rtStart) / 10^7
-    double a, b, d;       // ToInternal (valStart), ToInternal (valEnd), b - a
+    bool positiveSpan;   // the segment has a length
+    double spanSeconds;  // (rtEnd - rtStart) / 10^7
+    double a, b, d;      // ToInternal (valStart), ToInternal (valEnd), b - a
   };
   const SegmentTerms& TermsOf(const MP_ENVELOPE_SEGMENT& segment);
   void EvaluateInside(const MP_ENVELOPE_SEGMENT& segment, REFERENCE_TIME time);

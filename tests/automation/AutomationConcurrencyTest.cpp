@@ -22,12 +22,15 @@ constexpr DWORD kWatchdogMs = 60000;
 constexpr DWORD kBlockFrames = 1024;
 
 // Engineering = floor(n * scale + offset + 0.5), per parameter.
-const struct { double scale, offset; } kMapping[14] = {
-    {2, 0},   {100, 0},  {3900, 100}, {90, 10}, {180, -120}, {3900, 100}, {90, 10},
-    {180, -120}, {299, 1}, {990, 10},  {1990, 10}, {600, -600}, {360, 0},  {100, 0}};
+const struct {
+  double scale, offset;
+} kMapping[14] = {{2, 0},      {100, 0},    {3900, 100}, {90, 10}, {180, -120},
+                  {3900, 100}, {90, 10},    {180, -120}, {299, 1}, {990, 10},
+                  {1990, 10},  {600, -600}, {360, 0},    {100, 0}};
 
 int Engineering(int i, float n) {
-  return static_cast<int>(std::floor(static_cast<float>(n * kMapping[i].scale + kMapping[i].offset + 0.5)));
+  return static_cast<int>(
+      std::floor(static_cast<float>(n * kMapping[i].scale + kMapping[i].offset + 0.5)));
 }
 
 struct Shared {
@@ -49,7 +52,8 @@ struct Lcg {
 };
 
 void AddRandomSegments(Shared& shared, Lcg& rng, DWORD target) {
-  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE};
+  static const DWORD kCurves[] = {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE,
+                                  MP_CURVE_INVSQUARE, MP_CURVE_SINE};
   MP_ENVELOPE_SEGMENT segs[8];
   for (MP_ENVELOPE_SEGMENT& s : segs) {
     s.rtStart = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;  // up to 100 s
@@ -73,7 +77,8 @@ DWORD WINAPI HostThread(void* arg) {
       AddRandomSegments(shared, rng, target);
     } else if (what == 2) {
       const REFERENCE_TIME t0 = static_cast<REFERENCE_TIME>(rng.Next() % 100000) * 1000;
-      shared.mp->FlushEnvelope(target, t0, t0 + static_cast<REFERENCE_TIME>(rng.Next() % 50000) * 1000);
+      shared.mp->FlushEnvelope(target, t0,
+                               t0 + static_cast<REFERENCE_TIME>(rng.Next() % 50000) * 1000);
     } else {
       shared.mp->SetParam(index % 14, rng.Value());
     }
@@ -99,7 +104,8 @@ void CheckBlock(Shared& shared, const std::vector<float>& samples) {
   shared.filter->GetAllParams(&live);
   for (int i = 0; i < 14; ++i) {
     const float n = shared.mp->CurrentValue(i);
-    const bool inRange = n >= kLow - 1e-6f && n <= kHigh + 1e-6f && live.v[i] >= Engineering(i, kLow - 1e-6f) &&
+    const bool inRange = n >= kLow - 1e-6f && n <= kHigh + 1e-6f &&
+                         live.v[i] >= Engineering(i, kLow - 1e-6f) &&
                          live.v[i] <= Engineering(i, kHigh + 1e-6f);
     if (!inRange && shared.outside.fetch_add(1) == 0) shared.firstOutside = i;
   }
@@ -138,12 +144,14 @@ TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
   HANDLE threads[5];
   threads[0] = CreateThread(nullptr, 0, StreamingThread, &shared, 0, nullptr);
   threads[1] = CreateThread(nullptr, 0, EditorThread, &shared, 0, nullptr);
-  for (int i = 2; i < 5; ++i) threads[i] = CreateThread(nullptr, 0, HostThread, &shared, 0, nullptr);
+  for (int i = 2; i < 5; ++i)
+    threads[i] = CreateThread(nullptr, 0, HostThread, &shared, 0, nullptr);
   for (HANDLE h : threads) ASSERT_NE(nullptr, h);
   Sleep(kRunMs);
   shared.stop.store(true);
   if (WaitForMultipleObjects(5, threads, TRUE, kWatchdogMs) != WAIT_OBJECT_0) {
-    std::printf("threads did not stop within %lu ms: deadlock\n", static_cast<unsigned long>(kWatchdogMs));
+    std::printf("threads did not stop within %lu ms: deadlock\n",
+                static_cast<unsigned long>(kWatchdogMs));
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
   }
@@ -183,7 +191,8 @@ private:
     host.filter->GetAllParams(&block);
     int lowFreq = 0;
     host.filter->GetLowFreq(&lowFreq);
-    if (block.v[1] < 0 || block.v[1] > 100 || lowFreq < 100 || lowFreq > 4000) host.outside.fetch_add(1);
+    if (block.v[1] < 0 || block.v[1] > 100 || lowFreq < 100 || lowFreq > 4000)
+      host.outside.fetch_add(1);
     host.filter->SetLowFreq(lowFreq == 500 ? 600 : 500, FALSE);
     return 0;
   }
@@ -207,7 +216,8 @@ DWORD WINAPI BareStreamingThread(void* arg) {
   std::vector<float> samples(kBlockFrames * 2);
   LONGLONG position = 0;
   while (!shared.stop.load()) {
-    std::fill(samples.begin(), samples.end(), 0.25f);  // fresh input: the block is processed in place
+    std::fill(samples.begin(), samples.end(),
+              0.25f);  // fresh input: the block is processed in place
     shared.mp->UpdateToPosition(position);
     shared.filter->ProcessFloat(samples.data(), kBlockFrames);
     for (float s : samples)
@@ -256,7 +266,8 @@ TEST(AutomationConcurrency, HostCallbackMayCallTheFilterFromAnotherThread) {
   filter.MediaParams()->SetUICallback(nullptr);
 
   EXPECT_TRUE(streamStopped);
-  EXPECT_EQ(0, host.stuck.load()) << "callbacks whose thread waited for the engine lock, of " << host.calls.load();
+  EXPECT_EQ(0, host.stuck.load()) << "callbacks whose thread waited for the engine lock, of "
+                                  << host.calls.load();
   EXPECT_GT(host.calls.load(), 100);
   EXPECT_EQ(0, host.outside.load() + shared.outside.load());
   int lowFreq = 0;

@@ -24,10 +24,12 @@ protected:
   void SetUp() override {
     ASSERT_EQ(S_OK, hr);
     ASSERT_NE(nullptr, filter.MediaParams());
-    const ParamBlock initial = {{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}};
+    const ParamBlock initial = {
+        {1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}};
     ASSERT_EQ(S_OK, filter.SetAllParams(&initial));
     params = Query<IMediaParams>(&filter, __uuidof(IMediaParams));
-    IMediaParamsSetUICallback* set = Query<IMediaParamsSetUICallback>(&filter, IID_IMediaParamsSetUICallback);
+    IMediaParamsSetUICallback* set =
+        Query<IMediaParamsSetUICallback>(&filter, IID_IMediaParamsSetUICallback);
     set->SetUICallback(&host);
     set->Release();
     format = FloatStereo44100();
@@ -109,7 +111,8 @@ TEST(EngineAutomationLifetime, FilterReleasesTheObjectAndHostReferencesKeepIt) {
     TestFilter filter(&hr);
     ASSERT_EQ(S_OK, hr);
     kept = Query<IMediaParams>(&filter, __uuidof(IMediaParams));
-    IMediaParamsSetUICallback* set = Query<IMediaParamsSetUICallback>(&filter, IID_IMediaParamsSetUICallback);
+    IMediaParamsSetUICallback* set =
+        Query<IMediaParamsSetUICallback>(&filter, IID_IMediaParamsSetUICallback);
     set->SetUICallback(&host);
     set->Release();
   }

@@ -9,24 +9,14 @@
 #include "engine/AudioTransform.h"
 #include "host/automation/MediaParams.h"
 #include "kvGuids.h"
+#include "tests/support/WaveFormat.h"
 
 // One of the four automation faces of mp (none while mp is null), as the filter hands
 // them out.
 inline HRESULT QueryAutomationFace(CMediaParams* mp, REFIID riid, void** ppv) {
   *ppv = nullptr;
   if (mp == nullptr) return E_NOINTERFACE;
-  if (IsEqualIID(riid, __uuidof(IMediaParams)))
-    *ppv = static_cast<IMediaParams*>(mp);
-  else if (IsEqualIID(riid, __uuidof(IMediaParamInfo)))
-    *ppv = static_cast<IMediaParamInfo*>(mp);
-  else if (IsEqualIID(riid, IID_IMediaParamsSetUICallback))
-    *ppv = static_cast<IMediaParamsSetUICallback*>(mp);
-  else if (IsEqualIID(riid, IID_IMediaParamsUICallback))
-    *ppv = static_cast<IMediaParamsUICallback*>(mp);
-  else
-    return E_NOINTERFACE;
-  mp->AddRef();
-  return S_OK;
+  return mp->Face(riid, ppv);
 }
 
 // Routes the four automation faces back to the automation object, as the filter does,
@@ -56,7 +46,8 @@ public:
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualIID(riid, __uuidof(IUnknown)) && !IsEqualIID(riid, IID_IMediaParamsUICallback)) return E_NOINTERFACE;
+    if (!IsEqualIID(riid, __uuidof(IUnknown)) && !IsEqualIID(riid, IID_IMediaParamsUICallback))
+      return E_NOINTERFACE;
     *ppv = this;
     AddRef();
     return S_OK;
@@ -106,7 +97,9 @@ public:
     return QueryAutomationFace(MediaParams(), riid, ppv);
   }
   STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+  STDMETHODIMP_(ULONG) Release() override {
+    return static_cast<ULONG>(InterlockedDecrement(&refs));
+  }
   BOOL STDMETHODCALLTYPE IsIdle() override { return FALSE; }
 
   volatile LONG refs = 1;
@@ -114,13 +107,5 @@ public:
 
 // 44 100 Hz stereo float, as the filter hands the engine.
 inline WAVEFORMATEX FloatStereo44100() {
-  WAVEFORMATEX f;
-  std::memset(&f, 0, sizeof f);
-  f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-  f.nChannels = 2;
-  f.nSamplesPerSec = 44100;
-  f.wBitsPerSample = 32;
-  f.nBlockAlign = 8;
-  f.nAvgBytesPerSec = 44100 * 8;
-  return f;
+  return MakeWaveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
 }

@@ -48,8 +48,9 @@ TEST(MediaParamsCreation, RefusesNullArguments) {
 
 TEST_F(MediaParamsTest, StartsWithOneReferenceAndEveryParameterAtItsNeutralValue) {
   EXPECT_EQ(1u, Count());
-  const float neutral[14] = {0.5f,         0.5f, 0.0f,          1.0f / 3, 2.0f / 3,        1.0f, 1.0f / 3,
-                             2.0f / 3,     119.0f / 299, 190.0f / 990, 290.0f / 1990, 2.0f / 3, 1.0f / 3, 1.0f};
+  const float neutral[14] = {0.5f,          0.5f,     0.0f,     1.0f / 3,     2.0f / 3,
+                             1.0f,          1.0f / 3, 2.0f / 3, 119.0f / 299, 190.0f / 990,
+                             290.0f / 1990, 2.0f / 3, 1.0f / 3, 1.0f};
   for (DWORD i = 0; i < 14; ++i) {
     EXPECT_EQ(neutral[i], Param(i)) << "parameter " << i;
     EXPECT_EQ(neutral[i], mp->CurrentValue(static_cast<int>(i))) << "parameter " << i;
@@ -70,7 +71,8 @@ TEST_F(MediaParamsTest, AnswersUnknownItselfAndAsksTheOwnerForTheRest) {
 
   IMediaParamInfo* info = nullptr;
   auto* setFace = static_cast<IMediaParamsSetUICallback*>(mp);
-  ASSERT_EQ(S_OK, setFace->QueryInterface(__uuidof(IMediaParamInfo), reinterpret_cast<void**>(&info)));
+  ASSERT_EQ(S_OK,
+            setFace->QueryInterface(__uuidof(IMediaParamInfo), reinterpret_cast<void**>(&info)));
   EXPECT_EQ(1, owner.queries);
   DWORD count = 0;
   EXPECT_EQ(S_OK, info->GetParamCount(&count));
@@ -103,7 +105,8 @@ TEST_F(MediaParamsTest, RefusesBadIndexesPointersAndFormats) {
   MP_PARAMINFO info;
   WCHAR* text;
   GUID format;
-  const GUID otherFormat = {0x93AD712B, 0xDAA0, 0x4FFE, {0xBC, 0x81, 0xB0, 0xCE, 0x50, 0x0F, 0xCD, 0xDA}};
+  const GUID otherFormat = {
+      0x93AD712B, 0xDAA0, 0x4FFE, {0xBC, 0x81, 0xB0, 0xCE, 0x50, 0x0F, 0xCD, 0xDA}};
   DWORD badIndex = 20;
   MP_DATA someValue = 0.5f;
   const struct {
@@ -118,22 +121,29 @@ TEST_F(MediaParamsTest, RefusesBadIndexesPointersAndFormats) {
       {"AddEnvelope(14)", [&] { return mp->AddEnvelope(14, 1, &seg); }, E_INVALIDARG},
       {"AddEnvelope(5, 0, null)", [&] { return mp->AddEnvelope(5, 0, nullptr); }, S_OK},
       {"AddEnvelope(0, 1, null)", [&] { return mp->AddEnvelope(0, 1, nullptr); }, E_POINTER},
-      {"AddEnvelope(all, 1, null)", [&] { return mp->AddEnvelope(0xFFFFFFFF, 1, nullptr); }, E_POINTER},
+      {"AddEnvelope(all, 1, null)", [&] { return mp->AddEnvelope(0xFFFFFFFF, 1, nullptr); },
+       E_POINTER},
       {"FlushEnvelope(14)", [&] { return mp->FlushEnvelope(14, 0, 1); }, E_INVALIDARG},
       {"FlushEnvelope(3, 100, 50)", [&] { return mp->FlushEnvelope(3, 100, 50); }, E_INVALIDARG},
-      {"FlushEnvelope(all, 100, 50)", [&] { return mp->FlushEnvelope(0xFFFFFFFF, 100, 50); }, E_INVALIDARG},
+      {"FlushEnvelope(all, 100, 50)", [&] { return mp->FlushEnvelope(0xFFFFFFFF, 100, 50); },
+       E_INVALIDARG},
       {"SetTimeFormat(other)", [&] { return mp->SetTimeFormat(otherFormat, 0); }, E_INVALIDARG},
-      {"SetTimeFormat(reference)", [&] { return mp->SetTimeFormat(kvGUID_TIME_REFERENCE, 7); }, S_OK},
+      {"SetTimeFormat(reference)", [&] { return mp->SetTimeFormat(kvGUID_TIME_REFERENCE, 7); },
+       S_OK},
       {"GetParamCount(null)", [&] { return mp->GetParamCount(nullptr); }, E_POINTER},
       {"GetParamInfo(14)", [&] { return mp->GetParamInfo(14, &info); }, E_INVALIDARG},
       {"GetParamInfo(0, null)", [&] { return mp->GetParamInfo(0, nullptr); }, E_POINTER},
       {"GetParamText(14)", [&] { return mp->GetParamText(14, &text); }, E_INVALIDARG},
       {"GetParamText(0, null)", [&] { return mp->GetParamText(0, nullptr); }, E_POINTER},
       {"GetNumTimeFormats(null)", [&] { return mp->GetNumTimeFormats(nullptr); }, E_POINTER},
-      {"GetSupportedTimeFormat(1)", [&] { return mp->GetSupportedTimeFormat(1, &format); }, E_INVALIDARG},
-      {"GetSupportedTimeFormat(1, null)", [&] { return mp->GetSupportedTimeFormat(1, nullptr); }, E_POINTER},
-      {"GetCurrentTimeFormat(null)", [&] { return mp->GetCurrentTimeFormat(nullptr, nullptr); }, E_POINTER},
-      {"ParamsChanged(20)", [&] { return mp->ParamsChanged(&badIndex, 1, &someValue); }, E_INVALIDARG},
+      {"GetSupportedTimeFormat(1)", [&] { return mp->GetSupportedTimeFormat(1, &format); },
+       E_INVALIDARG},
+      {"GetSupportedTimeFormat(1, null)", [&] { return mp->GetSupportedTimeFormat(1, nullptr); },
+       E_POINTER},
+      {"GetCurrentTimeFormat(null)", [&] { return mp->GetCurrentTimeFormat(nullptr, nullptr); },
+       E_POINTER},
+      {"ParamsChanged(20)", [&] { return mp->ParamsChanged(&badIndex, 1, &someValue); },
+       E_INVALIDARG},
       {"ParamsBeginCapture(20)", [&] { return mp->ParamsBeginCapture(&badIndex, 1); }, S_OK},
       {"ParamsEndCapture(20)", [&] { return mp->ParamsEndCapture(&badIndex, 1); }, S_OK},
       {"ParamsChanged(null)", [&] { return mp->ParamsChanged(nullptr, 1, nullptr); }, E_POINTER},

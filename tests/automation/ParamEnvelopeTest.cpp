@@ -14,7 +14,8 @@ namespace {
 constexpr double kAt44100 = 44100.0 / 10000000.0;
 constexpr bool kAddressSpaceIs32Bit = sizeof(void*) == 4;
 
-ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, float imin, float imax) {
+ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, float imin,
+                           float imax) {
   ParamDescriptor d;
   std::memset(&d, 0, sizeof d);
   d.info.mpType = type;
@@ -90,7 +91,8 @@ TEST_F(EnvelopeTest, CurvesGiveTheirValuesAlongTheSegment) {
 }
 
 TEST_F(EnvelopeTest, ZeroLengthSegmentGivesItsStartValue) {
-  for (DWORD curve : {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE}) {
+  for (DWORD curve :
+       {MP_CURVE_JUMP, MP_CURVE_LINEAR, MP_CURVE_SQUARE, MP_CURVE_INVSQUARE, MP_CURVE_SINE}) {
     CParamEnvelope e;
     const ParamDescriptor d = Descriptor(MPT_FLOAT, 0.0f, 1.0f, 0.5f, 0.0f, 1.0f);
     e.SetDescriptor(&d);
@@ -137,8 +139,9 @@ TEST_F(EnvelopeTest, CaptureHoldsTheUserValueInsideASegment) {
 
 TEST_F(EnvelopeTest, TimesSnapToTheStartOfTheirFrame) {
   // At 44 100 Hz frame 4410 starts at 1 000 000; frame 1 at 226.76, rounded to 227.
-  const struct { REFERENCE_TIME given, stored; } cases[] = {
-      {1000000, 1000000}, {1000100, 1000000}, {227, 227}, {226, 0}};
+  const struct {
+    REFERENCE_TIME given, stored;
+  } cases[] = {{1000000, 1000000}, {1000100, 1000000}, {227, 227}, {226, 0}};
   for (const auto& c : cases) {
     CParamEnvelope e;
     const MP_ENVELOPE_SEGMENT s = Seg(c.given, c.given + kSecond, 0.0f, 1.0f);
@@ -187,7 +190,8 @@ TEST_F(EnvelopeTest, CountZeroChangesNothing) {
 }
 
 TEST_F(EnvelopeTest, SegmentsAreKeptSortedAndFoundByStart) {
-  const MP_ENVELOPE_SEGMENT s[] = {Seg(3 * kSecond, 4 * kSecond, 0, 1), Seg(kSecond, 2 * kSecond, 0, 1),
+  const MP_ENVELOPE_SEGMENT s[] = {Seg(3 * kSecond, 4 * kSecond, 0, 1),
+                                   Seg(kSecond, 2 * kSecond, 0, 1),
                                    Seg(2 * kSecond, 3 * kSecond, 0, 1)};
   ASSERT_EQ(S_OK, env.AddSegments(3, s, kAt44100));
   EXPECT_EQ((std::vector<REFERENCE_TIME>{kSecond, 2 * kSecond, 3 * kSecond}), Starts());
@@ -200,19 +204,22 @@ TEST_F(EnvelopeTest, SegmentsAreKeptSortedAndFoundByStart) {
 
 TEST_F(EnvelopeTest, LaterSegmentsPrunePassedOnes) {
   const MP_ENVELOPE_SEGMENT s[] = {Seg(0, kSecond, 0, 1), Seg(kSecond, 2 * kSecond, 0, 1),
-                                   Seg(2 * kSecond, 3 * kSecond, 0, 1), Seg(3 * kSecond, 4 * kSecond, 0, 1)};
+                                   Seg(2 * kSecond, 3 * kSecond, 0, 1),
+                                   Seg(3 * kSecond, 4 * kSecond, 0, 1)};
   ASSERT_EQ(S_OK, env.AddSegments(4, s, kAt44100));
-  ValueAt(2 * kSecond + kSecond / 2);  // segment 2 in force
+  ValueAt(2 * kSecond + kSecond / 2);                         // segment 2 in force
   ASSERT_EQ(S_OK, Add(Seg(kSecond, 5 * kSecond / 2, 0, 1)));  // starts before: no pruning
   EXPECT_EQ(5u, env.SegmentCount());
   ASSERT_EQ(S_OK, Add(Seg(10 * kSecond, 11 * kSecond, 0, 1)));
   // Sorted starts 0, 1, 1, 2, 3, 10 s with the one from 2 s in force: the one just before it stays.
-  EXPECT_EQ((std::vector<REFERENCE_TIME>{kSecond, 2 * kSecond, 3 * kSecond, 10 * kSecond}), Starts());
+  EXPECT_EQ((std::vector<REFERENCE_TIME>{kSecond, 2 * kSecond, 3 * kSecond, 10 * kSecond}),
+            Starts());
 }
 
 TEST_F(EnvelopeTest, FlushRemovesOverlappingSegmentsOnly) {
   const MP_ENVELOPE_SEGMENT s[] = {Seg(0, 6 * kSecond, 0, 1), Seg(9 * kSecond, 20 * kSecond, 0, 1),
-                                   Seg(0, 5 * kSecond, 0, 1), Seg(10 * kSecond, 12 * kSecond, 0, 1)};
+                                   Seg(0, 5 * kSecond, 0, 1),
+                                   Seg(10 * kSecond, 12 * kSecond, 0, 1)};
   ASSERT_EQ(S_OK, env.AddSegments(4, s, kAt44100));
   ValueAt(kSecond);
   EXPECT_EQ(S_OK, env.FlushSegments(5 * kSecond, 10 * kSecond));
@@ -245,8 +252,9 @@ TEST_F(EnvelopeTest, RefusedRequestsLeaveTheEnvelopeAsItWas) {
   ValueAt(2500000);
   // The array is never read when the request is refused, so one element serves.
   const MP_ENVELOPE_SEGMENT one = Seg(5 * kSecond, 6 * kSecond, 0.7f, 0.7f);
-  std::vector<DWORD> refused = {CParamEnvelope::kMaxSegments,  // one past the limit with the stored one
-                                CParamEnvelope::kMaxSegments + 1, 0xFFFFFFFF};
+  std::vector<DWORD> refused = {
+      CParamEnvelope::kMaxSegments,  // one past the limit with the stored one
+      CParamEnvelope::kMaxSegments + 1, 0xFFFFFFFF};
   // 3.2 GB cannot be reserved in a 32-bit process; a 64-bit one may well get it.
   if (kAddressSpaceIs32Bit) refused.push_back(100000000);
   for (DWORD count : refused) {
@@ -277,10 +285,10 @@ struct ConversionCase {
 TEST(EnvelopeConversion, MapsByTypeBetweenTheTwoRanges) {
   // External 0..10 onto internal 0..100.
   const ConversionCase cases[] = {
-      {MPT_FLOAT, 2.5f, 25.0f, 2.5f},  {MPT_FLOAT, 12.0f, 120.0f, 12.0f},  // no clamping
-      {MPT_INT, 2.53f, 25.0f, 2.5f},   {MPT_INT, 2.56f, 26.0f, 2.6f},
-      {MPT_ENUM, 0.96f, 10.0f, 1.0f},  {static_cast<MP_TYPE>(7), 0.96f, 10.0f, 1.0f},
-      {MPT_BOOL, 0.5f, 1.0f, 1.0f},    {MPT_BOOL, 0.49f, 0.0f, 0.0f},
+      {MPT_FLOAT, 2.5f, 25.0f, 2.5f}, {MPT_FLOAT, 12.0f, 120.0f, 12.0f},  // no clamping
+      {MPT_INT, 2.53f, 25.0f, 2.5f},  {MPT_INT, 2.56f, 26.0f, 2.6f},
+      {MPT_ENUM, 0.96f, 10.0f, 1.0f}, {static_cast<MP_TYPE>(7), 0.96f, 10.0f, 1.0f},
+      {MPT_BOOL, 0.5f, 1.0f, 1.0f},   {MPT_BOOL, 0.49f, 0.0f, 0.0f},
   };
   for (const ConversionCase& c : cases) {
     CParamEnvelope e;

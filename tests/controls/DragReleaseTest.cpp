@@ -22,7 +22,7 @@ const int kId = 4712;
 int Value(HWND s) { return static_cast<int>(SendMessageA(s, SLDM_GETVALUE, 0, 0)); }
 
 class DragReleaseTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     parent_.Clear();
     SetForegroundWindow(parent_.window());
@@ -83,8 +83,9 @@ TEST_F(DragReleaseTest, MoveWithoutTheButtonEndsTheDragLikeARelease) {
     }
     if (std::string(c.cls) == "kv:PushButton") {
       ASSERT_FALSE(afterEnd.empty());
-      EXPECT_EQ(Note({WM_COMMAND, MAKEWPARAM(kId, BTNC_CLICKED), reinterpret_cast<LPARAM>(control)}),
-                afterEnd.back())
+      EXPECT_EQ(
+          Note({WM_COMMAND, MAKEWPARAM(kId, BTNC_CLICKED), reinterpret_cast<LPARAM>(control)}),
+          afterEnd.back())
           << "released over the button: a click";
     }
 

@@ -32,7 +32,7 @@ std::vector<int> Steps(const std::vector<harness::Note>& notices, HWND field) {
 }
 
 class EditTest : public ::testing::Test {
- protected:
+protected:
   HWND NewField(DWORD style = 0x6, int id = kFieldId, int x = 10) {
     return parent.Create("kv:Edit", id, x, 10, 40, 21, style);
   }
@@ -41,7 +41,8 @@ class EditTest : public ::testing::Test {
     for (const char* p = text; *p; ++p) SendMessageA(window, WM_CHAR, static_cast<BYTE>(*p), 0);
   }
   void Wheel(HWND window, int delta) {
-    SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
+    SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                 0);
   }
   // Opens the inline editor with Space and drops the zero step of the field's focus loss.
   HWND OpenEditor(HWND field) {
@@ -75,7 +76,12 @@ TEST_F(EditTest, DragStepsFollowTheActiveAxis) {
       // 10 right and 3 down stays horizontal: 10 squared; 1 right and 5 up switches to
       // vertical: 25; 10 right and 1 down switches back; no movement asks for a refresh;
       // 6 down switches to vertical again.
-      {"squared", 0x6, -1, false, {5, 5}, {{15, 8}, {16, 3}, {26, 4}, {26, 4}, {26, 10}},
+      {"squared",
+       0x6,
+       -1,
+       false,
+       {5, 5},
+       {{15, 8}, {16, 3}, {26, 4}, {26, 4}, {26, 10}},
        {100, 25, 100, 0, -36}},
       {"linear style", 0x7, -1, false, {5, 5}, {{15, 8}, {16, 3}}, {10, 5}},
       {"squared by message", 0x7, 1, false, {5, 5}, {{15, 8}}, {100}},
@@ -139,9 +145,8 @@ TEST_F(EditTest, KeysPostSteps) {
     WPARAM key;
     std::vector<int> steps;
   } const cases[] = {
-      {VK_PRIOR, {10}},   {VK_NEXT, {-10}}, {VK_HOME, {-17504}}, {VK_END, {17504}},
-      {VK_LEFT, {-1}},    {VK_DOWN, {-1}},  {VK_UP, {1}},        {VK_RIGHT, {1}},
-      {'A', {}},          {VK_RETURN, {}},
+      {VK_PRIOR, {10}}, {VK_NEXT, {-10}}, {VK_HOME, {-17504}}, {VK_END, {17504}}, {VK_LEFT, {-1}},
+      {VK_DOWN, {-1}},  {VK_UP, {1}},     {VK_RIGHT, {1}},     {'A', {}},         {VK_RETURN, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -165,15 +170,12 @@ TEST_F(EditTest, WheelStepsFasterWhenTurnedQuickly) {
     int delta;
     int step;  // n * |n| * max(1, 500 / max(1, dt))
   } const cases[] = {
-      {field, 10000, 120, 1},      // the first notch: long pause, speed 1
-      {field, 10100, 120, 5},      // 100 ms later: speed 5
-      {field, 10200, 120, 5},
-      {field, 20000, 240, 4},      // two notches after a pause
-      {field, 30000, 40, 1},       // less than a notch counts as one
-      {field, 40000, -40, -1},
-      {field, 40000, 120, 500},    // the same millisecond counts as 1 ms
-      {field, 50000, -360, -9},
-      {inverted, 60000, 120, -1},  // inverted reverses the wheel
+      {field, 10000, 120, 1},                                // the first notch: long pause, speed 1
+      {field, 10100, 120, 5},                                // 100 ms later: speed 5
+      {field, 10200, 120, 5},   {field, 20000, 240, 4},      // two notches after a pause
+      {field, 30000, 40, 1},                                 // less than a notch counts as one
+      {field, 40000, -40, -1},  {field, 40000, 120, 500},    // the same millisecond counts as 1 ms
+      {field, 50000, -360, -9}, {inverted, 60000, 120, -1},  // inverted reverses the wheel
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
@@ -311,7 +313,8 @@ TEST_F(EditTest, PaintPlacesTextFrameAndColours) {
     HWND field;
     COLORREF text;
     bool frame;
-  } const cases[] = {{focused, RGB(0x40, 0x41, 0x45), true}, {disabled, RGB(0x90, 0x90, 0x90), false}};
+  } const cases[] = {{focused, RGB(0x40, 0x41, 0x45), true},
+                     {disabled, RGB(0x90, 0x90, 0x90), false}};
   for (const auto& c : cases) {
     int w = 0, h = 0;
     const std::vector<COLORREF> pixels = harness::ReadWindowPixels(c.field, &w, &h);

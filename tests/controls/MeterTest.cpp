@@ -33,11 +33,12 @@ std::vector<BYTE> MeterImage(int w, int h, bool lit, bool vertical) {
 
 // The lit scale length of the worked formula: floor((v - min) * L / (max - min) + 0.5).
 int Lit(int v, int minimum, int maximum, int length) {
-  return static_cast<int>(floor((v - minimum) * length / static_cast<double>(maximum - minimum) + 0.5));
+  return static_cast<int>(
+      floor((v - minimum) * length / static_cast<double>(maximum - minimum) + 0.5));
 }
 
 class MeterTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { parent.Clear(); }
   void TearDown() override { parent.Clear(); }
   HWND NewMeter(DWORD style, int w, int h, int minimum, int maximum) {
@@ -58,7 +59,8 @@ class MeterTest : public ::testing::Test {
     std::set<int> lit;
     const int count = vertical_ ? h : w;
     for (int i = 0; i < count; ++i) {
-      const COLORREF c = vertical_ ? pixels[static_cast<size_t>(i) * w + w / 2] : pixels[static_cast<size_t>(h / 2) * w + i];
+      const COLORREF c = vertical_ ? pixels[static_cast<size_t>(i) * w + w / 2]
+                                   : pixels[static_cast<size_t>(h / 2) * w + i];
       EXPECT_EQ(i, GetGValue(c)) << "pixel " << i;
       if (GetRValue(c) == 255) {
         lit.insert(i);
@@ -90,7 +92,7 @@ TEST_F(MeterTest, VerticalBarLightsRowsFromTheBottom) {
   } const cases[] = {
       {MTRS_VERTICAL, -300, Span(72, 141)},  // n = 70
       {MTRS_VERTICAL, 0, Span(2, 141)},
-      {MTRS_VERTICAL, 100, Span(2, 141)},    // above the maximum: the whole bar
+      {MTRS_VERTICAL, 100, Span(2, 141)},  // above the maximum: the whole bar
       {MTRS_VERTICAL, -9999, {}},
       {MTRS_VERTICAL, -600, {}},
       {MTRS_VERTICAL, -597, Span(141, 141)},  // 0.7 rounds to one row
@@ -114,13 +116,13 @@ TEST_F(MeterTest, HorizontalMarkerAndBarColumns) {
     int level;
     std::set<int> columns;
   } const cases[] = {
-      {0x60, kMeterSilence, {}},        // the initial level: no marker
+      {0x60, kMeterSilence, {}},  // the initial level: no marker
       {0x60, 0, Span(2, 4)},
       {0x60, 1000, Span(149, 151)},
       {0x60, 500, Span(Lit(500, 0, 1000, 147) + 2, Lit(500, 0, 1000, 147) + 4)},
-      {0x60, -20, Span(0, 1)},          // n = -3: only what lies inside the picture
-      {0x60, 1100, {}},                 // n beyond the inner length
-      {0, 1000, Span(0, 151)},          // a full bar reaches w - 3
+      {0x60, -20, Span(0, 1)},  // n = -3: only what lies inside the picture
+      {0x60, 1100, {}},         // n beyond the inner length
+      {0, 1000, Span(0, 151)},  // a full bar reaches w - 3
       {0, 0, Span(0, 1)},
       {0, 500, Span(0, Lit(500, 0, 1000, 150) + 1)},
       {0, -9999, Span(0, 1)},
@@ -155,14 +157,16 @@ TEST_F(MeterTest, BallisticsBarFallsAndPeakHoldsThenFalls) {
     if (m > 0) rows.insert({142 - m, 143 - m});
     EXPECT_EQ(rows, LitLine(meter));
     int peakA = 1, peakB = 1;
-    SendMessageA(meter, MTRM_GETPEAKS, reinterpret_cast<WPARAM>(&peakA), reinterpret_cast<LPARAM>(&peakB));
+    SendMessageA(meter, MTRM_GETPEAKS, reinterpret_cast<WPARAM>(&peakA),
+                 reinterpret_cast<LPARAM>(&peakB));
     EXPECT_EQ(peak, peakA);
     EXPECT_EQ(update <= 30 ? -100 : -100 - 30 * (update - 30), peakB);
   }
   // Long silence: the falling values meet the silence floor and stay there.
   for (int update = 0; update < 1000; ++update) SetLevels(meter, kMeterSilence, kMeterSilence);
   int peakA = 1, peakB = 1;
-  SendMessageA(meter, MTRM_GETPEAKS, reinterpret_cast<WPARAM>(&peakA), reinterpret_cast<LPARAM>(&peakB));
+  SendMessageA(meter, MTRM_GETPEAKS, reinterpret_cast<WPARAM>(&peakA),
+               reinterpret_cast<LPARAM>(&peakB));
   EXPECT_EQ(kMeterSilence, peakA);
   EXPECT_EQ(kMeterSilence, peakB);
   EXPECT_EQ(std::set<int>{}, LitLine(meter));
@@ -272,7 +276,8 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
   const int kWide = 80;
   HWND readout = parent.Create("kv:StaticText", 10026, 10, 10, 52, 11, 0x101);
   HWND wide = parent.Create("kv:StaticText", 10027, 10, 30, kWide, 11, 0x101);
-  for (HWND label : {readout, wide}) SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (HWND label : {readout, wide})
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const struct {
     int left, right;
     const char* leftText;
@@ -304,12 +309,15 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
     int shownFirst = w;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255)) shownFirst = std::min(shownFirst, x);
+        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255))
+          shownFirst = std::min(shownFirst, x);
     int differing = 0;
     for (int y = 0; y < h; ++y)
       for (int x = first; x <= last; ++x) {
         const int at = x - first + shownFirst;
-        if (at >= w || shown[static_cast<size_t>(y) * w + at] != reference[static_cast<size_t>(y) * ww + x]) ++differing;
+        if (at >= w ||
+            shown[static_cast<size_t>(y) * w + at] != reference[static_cast<size_t>(y) * ww + x])
+          ++differing;
       }
     EXPECT_EQ(0, differing) << text << ": cut in the readout";
   }

@@ -23,9 +23,10 @@ const COLORREF kPressedFace = RGB(90, 80, 70);
 const COLORREF kMarker = RGB(255, 0, 255);
 
 class PushButtonTest : public ::testing::Test {
- protected:
+protected:
   PushButtonTest()
-      : face_(harness::SolidImage(50, 21, kFace)), pressed_(harness::SolidImage(50, 21, kPressedFace)) {}
+      : face_(harness::SolidImage(50, 21, kFace)),
+        pressed_(harness::SolidImage(50, 21, kPressedFace)) {}
   void SetUp() override { parent_.Clear(); }
   void TearDown() override {
     ReleaseCapture();
@@ -50,7 +51,18 @@ class PushButtonTest : public ::testing::Test {
   std::vector<BYTE> face_, pressed_;
 };
 
-enum Event { kDown, kDblClk, kUp, kMoveIn, kMoveLeft, kMoveRight, kMoveAbove, kSpaceDown, kSpaceUp, kOtherKeyUp };
+enum Event {
+  kDown,
+  kDblClk,
+  kUp,
+  kMoveIn,
+  kMoveLeft,
+  kMoveRight,
+  kMoveAbove,
+  kSpaceDown,
+  kSpaceUp,
+  kOtherKeyUp
+};
 
 void Send(HWND b, Event e) {
   switch (e) {
@@ -75,23 +87,51 @@ TEST_F(PushButtonTest, PressSequencesNotifyTheParent) {
     std::vector<WORD> codes;
     std::vector<bool> pressedLook;  // after each event
   } cases[] = {
-      {"press, leave, re-enter, release", false, {kDown, kMoveLeft, kMoveIn, kUp},
-       {BTNC_PRESSED, BTNC_LEAVE, BTNC_REENTER, BTNC_CLICKED}, {true, false, true, false}},
-      {"press, leave to the right, release", false, {kDown, kMoveRight, kUp},
-       {BTNC_PRESSED, BTNC_LEAVE}, {true, false, false}},
-      {"leaving above counts as outside", false, {kDown, kMoveAbove, kUp},
-       {BTNC_PRESSED, BTNC_LEAVE}, {true, false, false}},
-      {"moves inside say nothing", false, {kDown, kMoveIn, kMoveIn, kUp},
-       {BTNC_PRESSED, BTNC_CLICKED}, {true, true, true, false}},
-      {"Space down and up", false, {kSpaceDown, kSpaceUp}, {BTNC_PRESSED, BTNC_CLICKED}, {true, false}},
-      {"Space repeats the press; moves do not count", false,
+      {"press, leave, re-enter, release",
+       false,
+       {kDown, kMoveLeft, kMoveIn, kUp},
+       {BTNC_PRESSED, BTNC_LEAVE, BTNC_REENTER, BTNC_CLICKED},
+       {true, false, true, false}},
+      {"press, leave to the right, release",
+       false,
+       {kDown, kMoveRight, kUp},
+       {BTNC_PRESSED, BTNC_LEAVE},
+       {true, false, false}},
+      {"leaving above counts as outside",
+       false,
+       {kDown, kMoveAbove, kUp},
+       {BTNC_PRESSED, BTNC_LEAVE},
+       {true, false, false}},
+      {"moves inside say nothing",
+       false,
+       {kDown, kMoveIn, kMoveIn, kUp},
+       {BTNC_PRESSED, BTNC_CLICKED},
+       {true, true, true, false}},
+      {"Space down and up",
+       false,
+       {kSpaceDown, kSpaceUp},
+       {BTNC_PRESSED, BTNC_CLICKED},
+       {true, false}},
+      {"Space repeats the press; moves do not count",
+       false,
        {kSpaceDown, kSpaceDown, kMoveLeft, kSpaceUp},
-       {BTNC_PRESSED, BTNC_PRESSED, BTNC_CLICKED}, {true, true, true, false}},
-      {"Space down, another key up", false, {kSpaceDown, kOtherKeyUp}, {BTNC_PRESSED}, {true, false}},
-      {"double-click without notify", false, {kDown, kUp, kDblClk, kUp},
-       {BTNC_PRESSED, BTNC_CLICKED, BTNC_PRESSED, BTNC_CLICKED}, {true, false, true, false}},
-      {"double-click with notify", true, {kDown, kUp, kDblClk, kUp},
-       {BTNC_PRESSED, BTNC_CLICKED, BTNC_DBLCLK, BTNC_CLICKED}, {true, false, true, false}},
+       {BTNC_PRESSED, BTNC_PRESSED, BTNC_CLICKED},
+       {true, true, true, false}},
+      {"Space down, another key up",
+       false,
+       {kSpaceDown, kOtherKeyUp},
+       {BTNC_PRESSED},
+       {true, false}},
+      {"double-click without notify",
+       false,
+       {kDown, kUp, kDblClk, kUp},
+       {BTNC_PRESSED, BTNC_CLICKED, BTNC_PRESSED, BTNC_CLICKED},
+       {true, false, true, false}},
+      {"double-click with notify",
+       true,
+       {kDown, kUp, kDblClk, kUp},
+       {BTNC_PRESSED, BTNC_CLICKED, BTNC_DBLCLK, BTNC_CLICKED},
+       {true, false, true, false}},
   };
   HWND b = MakeButton();
   for (const Case& c : cases) {

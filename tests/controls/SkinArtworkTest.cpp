@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "resources/ResourceIds.h"
 #include "controls/SkinDraw.h"
 
 namespace {
@@ -26,11 +27,27 @@ DWORD RawSize(int id) {
 struct RawImage {
   int id, width, height;
 };
+// clang-format off
 const RawImage kRawImages[] = {
-    {124, 40, 21}, {125, 29, 16}, {126, 15, 21}, {127, 15, 21}, {128, 61, 21}, {129, 61, 21},
-    {130, 76, 21}, {131, 76, 21}, {132, 24, 21}, {133, 24, 21}, {134, 50, 21}, {135, 50, 21},
-    {136, 12, 144}, {137, 12, 144}, {138, 154, 12}, {139, 18, 13}, {140, 154, 12},
+    {IDR_EDIT_FACE, 40, 21},
+    {IDR_SLIDER_THUMB, 29, 16},
+    {IDR_ARROW_FACE, 15, 21},
+    {IDR_ARROW_FACE_PRESSED, 15, 21},
+    {IDR_SETUP_FACE, 61, 21},
+    {IDR_SETUP_FACE_PRESSED, 61, 21},
+    {IDR_BUTTON_FACE, 76, 21},
+    {IDR_BUTTON_FACE_PRESSED, 76, 21},
+    {IDR_HELP_FACE, 24, 21},
+    {IDR_HELP_FACE_PRESSED, 24, 21},
+    {IDR_BYPASS_FACE, 50, 21},
+    {IDR_BYPASS_FACE_PRESSED, 50, 21},
+    {IDR_INPUT_METER_LIT, 12, 144},
+    {IDR_INPUT_METER_UNLIT, 12, 144},
+    {IDR_SWEEP_METER_LIT, 154, 12},
+    {IDR_THRESHOLD_THUMB, 18, 13},
+    {IDR_SWEEP_METER_UNLIT, 154, 12},
 };
+// clang-format on
 
 int Transparency(int id, int width, int x, int y) {
   return GetRawImage(GetModuleHandleA(nullptr), id)[(y * width + x) * 4 + 3];
@@ -41,8 +58,10 @@ int Transparency(int id, int width, int x, int y) {
 TEST(Artwork, BitmapsHaveTheirSizesAndDepths) {
   const struct {
     int id, width, height, bits;
-  } bitmaps[] = {{103, 428, 330, 24}, {111, 12, 9, 24}, {112, 12, 9, 24}, {113, 12, 9, 24},
-                 {7500, 7, 11, 4}};
+  } bitmaps[] = {
+      {IDB_BACKGROUND, 428, 330, 24}, {IDB_LED_OFF, 12, 9, 24},    {IDB_LED_HELD, 12, 9, 24},
+      {IDB_LED_LIT, 12, 9, 24},       {IDB_CYCLE_GLYPH, 7, 11, 4},
+  };
   for (const auto& b : bitmaps) {
     SCOPED_TRACE(b.id);
     const BITMAPINFOHEADER* h = BitmapHeader(b.id);
@@ -55,7 +74,7 @@ TEST(Artwork, BitmapsHaveTheirSizesAndDepths) {
 
 TEST(Artwork, CycleGlyphIsDrawnOnMagenta) {
   HINSTANCE self = GetModuleHandleA(nullptr);
-  HBITMAP glyph = LoadBitmapA(self, MAKEINTRESOURCEA(7500));
+  HBITMAP glyph = LoadBitmapA(self, MAKEINTRESOURCEA(IDB_CYCLE_GLYPH));
   ASSERT_NE(glyph, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, glyph);
@@ -77,7 +96,8 @@ TEST(Artwork, RawImagesHaveTheExactSizeOfTheirControls) {
 }
 
 TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
-  for (int id : {136, 137, 138, 140}) {
+  for (int id :
+       {IDR_INPUT_METER_LIT, IDR_INPUT_METER_UNLIT, IDR_SWEEP_METER_LIT, IDR_SWEEP_METER_UNLIT}) {
     const RawImage& r = *std::find_if(std::begin(kRawImages), std::end(kRawImages),
                                       [id](const RawImage& i) { return i.id == id; });
     int clear = 0;
@@ -86,18 +106,19 @@ TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
     EXPECT_EQ(clear, 0) << "meter image " << id;
   }
   for (const RawImage& r : kRawImages) {
-    if (r.height != 21 || r.id == 124) continue;
+    if (r.height != 21 || r.id == IDR_EDIT_FACE) continue;
     SCOPED_TRACE(r.id);
     EXPECT_EQ(Transparency(r.id, r.width, 0, 0), 255);
     EXPECT_EQ(Transparency(r.id, r.width, r.width - 1, r.height - 1), 255);
     EXPECT_EQ(Transparency(r.id, r.width, r.width / 2, r.height / 2), 0) << "an opaque face";
   }
   // Lit vertical meter: green at the bottom, red at the top.
-  const BYTE* lit = GetRawImage(GetModuleHandleA(nullptr), 136);
+  const BYTE* lit = GetRawImage(GetModuleHandleA(nullptr), IDR_INPUT_METER_LIT);
   const BYTE* bottom = lit + (140 * 12 + 6) * 4;
   const BYTE* top = lit + (3 * 12 + 6) * 4;
   EXPECT_GT(bottom[1], bottom[0]);
   EXPECT_GT(top[0], top[1]);
-  const BYTE* blue = GetRawImage(GetModuleHandleA(nullptr), 138) + (6 * 154 + 70) * 4;
+  const BYTE* blue =
+      GetRawImage(GetModuleHandleA(nullptr), IDR_SWEEP_METER_LIT) + (6 * 154 + 70) * 4;
   EXPECT_GT(blue[2], blue[0]);
 }

@@ -15,7 +15,7 @@ const char kChildVariable[] = "KV_DPI_CHILD";
 
 // Sets LogPixels for the life of the object and restores what was there (or nothing).
 class LogPixelsOverride {
- public:
+public:
   explicit LogPixelsOverride(DWORD dpi) {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_READ | KEY_WRITE,
                         nullptr, &key_, nullptr) != ERROR_SUCCESS) {
@@ -38,7 +38,7 @@ class LogPixelsOverride {
   }
   bool ok() const { return set_; }
 
- private:
+private:
   HKEY key_ = nullptr;
   bool had_ = false, set_ = false;
   DWORD type_ = 0, oldSize_ = 0;
@@ -54,7 +54,8 @@ DWORD RunChild() {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  BOOL started = CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  BOOL started =
+      CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableA(kChildVariable, nullptr);
   if (!started) return 1000;
   WaitForSingleObject(pi.hProcess, 60000);

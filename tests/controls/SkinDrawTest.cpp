@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "resources/ResourceIds.h"
 #include "controls/SkinDraw.h"
 #include "tests/controls/SkinTestCanvas.h"
 
@@ -44,10 +45,20 @@ TEST(BlendImage, ArithmeticOfFadeTransparencyAndTint) {
     DWORD tint;
     COLORREF want;
   } cases[] = {
-      {"clear pixel keeps the destination", {10, 100, 200, 255}, RGB(90, 60, 30), 255, 0, RGB(90, 60, 30)},
+      {"clear pixel keeps the destination",
+       {10, 100, 200, 255},
+       RGB(90, 60, 30),
+       255,
+       0,
+       RGB(90, 60, 30)},
       {"opaque pixel replaces it", {10, 100, 200, 0}, RGB(90, 60, 30), 255, 0, RGB(10, 100, 200)},
       // f = 161: 200 + (-190 * 161 >> 8) = 80; 255 * 161 >> 8 = 160.
-      {"fade 160 on an opaque pixel", {200, 0, 100, 0}, RGB(10, 255, 100), 160, 0, RGB(80, 160, 100)},
+      {"fade 160 on an opaque pixel",
+       {200, 0, 100, 0},
+       RGB(10, 255, 100),
+       160,
+       0,
+       RGB(80, 160, 100)},
       // f = 255: 255 * 255 >> 8 = 254; 255 - 255 = 0; 200 + (-48450 >> 8) = 10.
       {"fade 254 almost hides it", {0, 255, 200, 0}, RGB(255, 0, 10), 254, 0, RGB(254, 0, 10)},
       {"fade 255 is no fade", {0, 255, 200, 0}, RGB(255, 0, 10), 255, 0, RGB(0, 255, 200)},
@@ -57,11 +68,31 @@ TEST(BlendImage, ArithmeticOfFadeTransparencyAndTint) {
       {"fade over a half-clear pixel", {0, 0, 0, 128}, RGB(255, 100, 10), 160, 0, RGB(207, 81, 8)},
       {"transparency 1 weighs 2", {0, 0, 0, 1}, RGB(255, 255, 255), 255, 0, RGB(1, 1, 1)},
       // 128 * 255 / 235 = 138, 128 * 248 / 235 = 135, 128 * 120 / 235 = 65.
-      {"default tint on grey", {128, 128, 128, 0}, RGB(0, 0, 0), 255, kDefaultTint, RGB(138, 135, 65)},
-      {"equal tint bytes change nothing", {10, 100, 200, 0}, RGB(0, 0, 0), 255, 0x40404040, RGB(10, 100, 200)},
+      {"default tint on grey",
+       {128, 128, 128, 0},
+       RGB(0, 0, 0),
+       255,
+       kDefaultTint,
+       RGB(138, 135, 65)},
+      {"equal tint bytes change nothing",
+       {10, 100, 200, 0},
+       RGB(0, 0, 0),
+       255,
+       0x40404040,
+       RGB(10, 100, 200)},
       // 250 * 255 / 235 = 271 -> 255, 250 * 248 / 235 = 263 -> 255, 250 * 120 / 235 = 127.
-      {"tint is capped at 255", {250, 250, 250, 0}, RGB(0, 0, 0), 255, kDefaultTint, RGB(255, 255, 127)},
-      {"tint with a zero divisor is no tint", {10, 100, 200, 0}, RGB(0, 0, 0), 255, 0x00FFFFFF, RGB(10, 100, 200)},
+      {"tint is capped at 255",
+       {250, 250, 250, 0},
+       RGB(0, 0, 0),
+       255,
+       kDefaultTint,
+       RGB(255, 255, 127)},
+      {"tint with a zero divisor is no tint",
+       {10, 100, 200, 0},
+       RGB(0, 0, 0),
+       255,
+       0x00FFFFFF,
+       RGB(10, 100, 200)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,12 +112,25 @@ TEST(BlendImage, TintAreasSpareTheirEdges) {
     bool tinted;
   } cases[] = {
       // Area 1: columns and rows 2 .. size - 2.
-      {1, 48, 10, true}, {1, 49, 10, false}, {1, 2, 10, true}, {1, 1, 10, false},
-      {1, 10, 19, true}, {1, 10, 20, false}, {1, 10, 2, true}, {1, 10, 1, false},
+      {1, 48, 10, true},
+      {1, 49, 10, false},
+      {1, 2, 10, true},
+      {1, 1, 10, false},
+      {1, 10, 19, true},
+      {1, 10, 20, false},
+      {1, 10, 2, true},
+      {1, 10, 1, false},
       // Area 2: columns and rows 1 .. size - 3.
-      {2, 1, 10, true}, {2, 0, 10, false}, {2, 47, 10, true}, {2, 48, 10, false},
-      {2, 10, 18, true}, {2, 10, 19, false}, {2, 10, 1, true}, {2, 10, 0, false},
-      {0, 0, 0, true}, {0, 49, 20, true},
+      {2, 1, 10, true},
+      {2, 0, 10, false},
+      {2, 47, 10, true},
+      {2, 48, 10, false},
+      {2, 10, 18, true},
+      {2, 10, 19, false},
+      {2, 10, 1, true},
+      {2, 10, 0, false},
+      {0, 0, 0, true},
+      {0, 49, 20, true},
   };
   std::vector<BYTE> grey = Image(50, 21, {128, 128, 128, 0});
   for (int area = 0; area <= 2; ++area) {
@@ -178,12 +222,12 @@ TEST(Frames, OutlineTheRectangleInside) {
     int x, y;
     COLORREF grey, red;
   } cases[] = {
-      {2, 3, 0x909090, 0x0000E1},  {6, 3, 0x909090, 0x0000E1},  // top row
-      {2, 6, 0x909090, 0x0000E1},                               // left column
-      {6, 8, 0x909090, 0x0000C8},  {9, 8, 0x909090, 0x0000C8},  // bottom row = bottom - 1
-      {9, 5, 0x909090, 0x0000C8},                               // right column = right - 1
-      {10, 5, white, white},       {6, 9, white, white},        // outside
-      {1, 5, white, white},        {5, 5, white, white},        // outside and inside
+      {2, 3, 0x909090, 0x0000E1}, {6, 3, 0x909090, 0x0000E1},  // top row
+      {2, 6, 0x909090, 0x0000E1},                              // left column
+      {6, 8, 0x909090, 0x0000C8}, {9, 8, 0x909090, 0x0000C8},  // bottom row = bottom - 1
+      {9, 5, 0x909090, 0x0000C8},                              // right column = right - 1
+      {10, 5, white, white},      {6, 9, white, white},        // outside
+      {1, 5, white, white},       {5, 5, white, white},        // outside and inside
   };
   Canvas grey(12, 12), red(12, 12);
   grey.Fill(white);
@@ -229,8 +273,8 @@ TEST(LoadSkinBitmap, ExpandsRunLengthEightBitData) {
   EXPECT_EQ(info.bmWidth, 6);
   EXPECT_EQ(info.bmHeight, 4);
 
-  const COLORREF k = RGB(0, 0, 0), r = RGB(200, 10, 20), g = RGB(30, 180, 40),
-                 b = RGB(50, 60, 220), w = RGB(255, 255, 255);
+  const COLORREF k = RGB(0, 0, 0), r = RGB(200, 10, 20), g = RGB(30, 180, 40), b = RGB(50, 60, 220),
+                 w = RGB(255, 255, 255);
   // Top row first; the data is encoded bottom line first (see make_test_bitmaps.py).
   const std::vector<COLORREF> want = {
       b, b, b, b, b, b,  // run of 8 cut at the width
@@ -264,7 +308,7 @@ TEST(LoadSkinBitmap, BuildsThePaletteFromTheColourTable) {
     EXPECT_EQ(entries[i].peBlue, i / 2);
     EXPECT_EQ(entries[i].peFlags, 0);
   }
-  const std::vector<COLORREF> want = {RGB(1, 254, 0), RGB(2, 253, 1), RGB(3, 252, 1),
+  const std::vector<COLORREF> want = {RGB(1, 254, 0), RGB(2, 253, 1),    RGB(3, 252, 1),
                                       RGB(7, 248, 3), RGB(200, 55, 100), RGB(255, 0, 127)};
   EXPECT_EQ(ReadBitmap(bitmap, 3, 2), want);
   DeleteObject(bitmap);
@@ -277,7 +321,7 @@ TEST(LoadSkinBitmap, MissingAndTrueColourResources) {
   EXPECT_EQ(LoadSkinBitmap(GetModuleHandleA(nullptr), 9999, &palette), nullptr);
   EXPECT_EQ(palette, sentinel);
 
-  HBITMAP background = LoadSkinBitmap(GetModuleHandleA(nullptr), 103, &palette);
+  HBITMAP background = LoadSkinBitmap(GetModuleHandleA(nullptr), IDB_BACKGROUND, &palette);
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(palette, nullptr);
   BITMAP info;
@@ -291,11 +335,11 @@ TEST(GetRawImage, PointsIntoTheModuleOrIsNull) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   EXPECT_EQ(GetRawImage(self, 9999), nullptr);
   EXPECT_EQ(GetRawImage(self, kRleBitmap), nullptr);  // a bitmap is no raw image
-  const BYTE* face = GetRawImage(self, 134);
+  const BYTE* face = GetRawImage(self, IDR_BYPASS_FACE);
   ASSERT_NE(face, nullptr);
-  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(134), RT_RCDATA);
+  HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(IDR_BYPASS_FACE), RT_RCDATA);
   EXPECT_EQ(face, LockResource(LoadResource(self, found)));
-  EXPECT_EQ(GetRawImage(self, 134), face);
+  EXPECT_EQ(GetRawImage(self, IDR_BYPASS_FACE), face);
 }
 
 TEST(CreateControlFont, StockFontAtNinetySixDpi) {

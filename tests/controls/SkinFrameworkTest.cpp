@@ -40,8 +40,9 @@ const char* ProbeClass() {
 
 // A captioned top-level window, so that client and window origins differ.
 HWND MakeParent(int x, int y, int w, int h, bool visible) {
-  return CreateWindowExA(0, ProbeClass(), "parent", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
-                         x, y, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, ProbeClass(), "parent",
+                         WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), x, y, w, h, nullptr,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
@@ -54,9 +55,12 @@ TEST(RegisterSkinControls, RegistersTheSevenClassesOnceAndAgain) {
     const char* name;
     WNDPROC proc;
   } classes[] = {
-      {"kv:PushButton", PushButtonWndProc}, {"kv:Slider", SliderWndProc},
-      {"kv:Edit", EditWndProc},             {"kv:StaticText", StaticTextWndProc},
-      {"kv:StaticImage", StaticImageWndProc}, {"kv:StaticNoHitImage", StaticNoHitImageWndProc},
+      {"kv:PushButton", PushButtonWndProc},
+      {"kv:Slider", SliderWndProc},
+      {"kv:Edit", EditWndProc},
+      {"kv:StaticText", StaticTextWndProc},
+      {"kv:StaticImage", StaticImageWndProc},
+      {"kv:StaticNoHitImage", StaticNoHitImageWndProc},
       {"kv:Meter", MeterWndProc},
   };
   for (const auto& c : classes) {
@@ -80,7 +84,9 @@ TEST(SkinFramework, StateRecordAndCommonMessages) {
   HWND w = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(w, nullptr);
-  struct Record { int a[8]; };
+  struct Record {
+    int a[8];
+  };
   Record* r = static_cast<Record*>(AllocSkinState(w, sizeof(Record)));
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(SkinState<Record>(w), r);
@@ -121,8 +127,8 @@ TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
   // Unmapping a top-level window costs Wine two seconds without a window manager: the
   // visible parent lives until the process ends.
   static HWND parent = MakeParent(50, 40, 200, 150, true);
-  HWND child = CreateWindowExA(0, ProbeClass(), "", WS_CHILD | WS_VISIBLE, 37, 21, 20, 10,
-                               parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND child = CreateWindowExA(0, ProbeClass(), "", WS_CHILD | WS_VISIBLE, 37, 21, 20, 10, parent,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(child, nullptr);
   RECT inParent = GetRectInParent(child);
   EXPECT_EQ(inParent.left, 37);
@@ -145,8 +151,8 @@ TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
 
 TEST(CentreWindowOnParent, CentresWithIntegerDivision) {
   HWND parent = MakeParent(100, 80, 400, 300, false);
-  HWND dialog = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 101, 51,
-                                parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND dialog = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 101, 51, parent, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
   CentreWindowOnParent(dialog);
   RECT r;
   GetWindowRect(dialog, &r);

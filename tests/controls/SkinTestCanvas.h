@@ -3,7 +3,7 @@
 #include <windows.h>
 
 class Canvas {
- public:
+public:
   Canvas(int width, int height) : width_(width), height_(height) {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -12,7 +12,8 @@ class Canvas {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    bitmap_ =
+        CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
   }
   ~Canvas() {
@@ -38,7 +39,7 @@ class Canvas {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
 
- private:
+private:
   int width_, height_;
   HDC dc_;
   HBITMAP bitmap_;

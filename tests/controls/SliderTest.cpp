@@ -30,7 +30,7 @@ int TrackPos(int v, int minimum, int maximum, int travel) {
 }
 
 class SliderTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     parent_.Clear();
     SetSliderWheelClock(FakeClock);
@@ -73,11 +73,9 @@ TEST_F(SliderTest, ThumbDrawnAtItsRoundedPosition) {
     int expectedEdge;  // horizontal: left column; vertical: top row
   } cases[] = {
       {"0..100 at 50", false, 0, 100, 50, 66},  // (50 x 131 + 50) / 100
-      {"0..100 at 0", false, 0, 100, 0, 0},
-      {"0..100 at 100", false, 0, 100, 100, 131},
+      {"0..100 at 0", false, 0, 100, 0, 0},         {"0..100 at 100", false, 0, 100, 100, 131},
       {"-600..0 at -300", true, -600, 0, -300, 69},  // 152 - 13 - 70
-      {"-600..0 at 0", true, -600, 0, 0, 0},
-      {"-600..0 at -600", true, -600, 0, -600, 139},
+      {"-600..0 at 0", true, -600, 0, 0, 0},        {"-600..0 at -600", true, -600, 0, -600, 139},
   };
   const std::vector<BYTE> wide = harness::SolidImage(29, 16, kThumb);
   const std::vector<BYTE> tall = harness::SolidImage(18, 13, kThumb);
@@ -89,7 +87,8 @@ TEST_F(SliderTest, ThumbDrawnAtItsRoundedPosition) {
       SendMessageA(s, SLDM_SETTHUMBLENGTH, 13, 0);
       SendMessageA(s, SLDM_SETGROOVE, 0, 0);
     }
-    SendMessageA(s, SLDM_SETTHUMB, reinterpret_cast<WPARAM>(c.vertical ? tall.data() : wide.data()), 0);
+    SendMessageA(s, SLDM_SETTHUMB, reinterpret_cast<WPARAM>(c.vertical ? tall.data() : wide.data()),
+                 0);
     SetValue(s, c.value);
     InvalidateRect(s, nullptr, FALSE);  // the thumb shows from the next paint
     UpdateWindow(s);
@@ -136,7 +135,7 @@ TEST_F(SliderTest, PageStepFromTheRangeWhenNoneIsSet) {
     int minimum, maximum;
     int expectedStep;
   } cases[] = {
-      {"160 px, span 100", false, 0, 0, 0, 0, 100, 9},         // 1500 / 156
+      {"160 px, span 100", false, 0, 0, 0, 0, 100, 9},            // 1500 / 156
       {"vertical 152 px, span 600", true, 0, 0, 0, -600, 0, 60},  // 9000 / 148
       {"span 0 first gives 1", false, 0, 5, 5, 0, 100, 1},
       {"a set step is kept", false, 25, 0, 0, 0, 100, 25},
@@ -213,7 +212,8 @@ TEST_F(SliderTest, ReleasePutsThePointerOverTheThumbOrBackWhereThePressWas) {
     const char* name;
     int press;
     bool moves;
-  } cases[] = {{"on the thumb", 70, true}, {"beside the thumb", 10, true}, {"no movement", 70, false}};
+  } cases[] = {
+      {"on the thumb", 70, true}, {"beside the thumb", 10, true}, {"no movement", 70, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetValue(s, 50);
@@ -258,7 +258,8 @@ TEST_F(SliderTest, PointerAtTheScreenEdgeIsRecentredAndTheNextMoveSkipped) {
   GetWindowRect(GetDesktopWindow(), &desktop);
   // The centre of the page (the slider's top-level window), not of the screen: the
   // pointer must land on a window of ours for the release to come back under Wine.
-  const POINT centre = {harness::kParentX + harness::kParentW / 2, harness::kParentY + harness::kParentH / 2};
+  const POINT centre = {harness::kParentX + harness::kParentW / 2,
+                        harness::kParentY + harness::kParentH / 2};
   HWND s = MakeSlider(20, 30, 160, 20, 0, 0, 1000);
   struct Case {
     const char* name;
@@ -323,12 +324,11 @@ TEST_F(SliderTest, WheelStepGrowsWithNotchesAndSpeed) {
     short delta;
     int change;  // n x |n| x max(1, 500 / dt)
   } steps[] = {
-      {1000, 120, 1},     // after a long pause: speed 1
-      {1500, 240, 4},     // two notches after half a second
-      {1600, 120, 5},     // single notches 100 ms apart
-      {1700, 120, 5},
-      {2500, 40, 1},      // less than a notch still moves one
-      {2500, -120, -500}, // no time between: dt counts as 1
+      {1000, 120, 1},                     // after a long pause: speed 1
+      {1500, 240, 4},                     // two notches after half a second
+      {1600, 120, 5},                     // single notches 100 ms apart
+      {1700, 120, 5},     {2500, 40, 1},  // less than a notch still moves one
+      {2500, -120, -500},                 // no time between: dt counts as 1
       {3100, -40, -1},
   };
   int value = 5000;
@@ -361,12 +361,11 @@ TEST_F(SliderTest, KeysStepClampAndNotify) {
     int expected;
     bool notifies;
   } cases[] = {
-      {50, VK_PRIOR, 60, true}, {50, VK_NEXT, 40, true},  {95, VK_PRIOR, 100, true},
-      {50, VK_END, 100, true},  {50, VK_HOME, 0, true},   {50, VK_UP, 51, true},
-      {50, VK_RIGHT, 51, true}, {50, VK_LEFT, 49, true},  {50, VK_DOWN, 49, true},
-      {0, VK_HOME, 0, false},   {100, VK_END, 100, false},
-      {0, VK_LEFT, 0, true},    {0, VK_DOWN, 0, true},    {100, VK_UP, 100, true},
-      {50, 'A', 50, false},
+      {50, VK_PRIOR, 60, true}, {50, VK_NEXT, 40, true},   {95, VK_PRIOR, 100, true},
+      {50, VK_END, 100, true},  {50, VK_HOME, 0, true},    {50, VK_UP, 51, true},
+      {50, VK_RIGHT, 51, true}, {50, VK_LEFT, 49, true},   {50, VK_DOWN, 49, true},
+      {0, VK_HOME, 0, false},   {100, VK_END, 100, false}, {0, VK_LEFT, 0, true},
+      {0, VK_DOWN, 0, true},    {100, VK_UP, 100, true},   {50, 'A', 50, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.start);
@@ -421,7 +420,9 @@ TEST_F(SliderTest, TicksFromTheMinimumByTheIntervalAndOneAtTheMaximum) {
     for (int x = 0; x < 160; ++x) {
       SCOPED_TRACE(x);
       EXPECT_EQ(PixelOf(s, x, 10), kind[x] == 2 ? major : harness::kBackground);
-      EXPECT_EQ(PixelOf(s, x, 15), kind[x] == 2 ? major : kind[x] == 1 ? minor : harness::kBackground);
+      EXPECT_EQ(PixelOf(s, x, 15), kind[x] == 2   ? major
+                                   : kind[x] == 1 ? minor
+                                                  : harness::kBackground);
       EXPECT_EQ(PixelOf(s, x, 16), harness::kBackground) << "the end point is not drawn";
     }
     // Groove rows (20 - 4) / 2 - 2 and - 1, from x = 4 up to 155.

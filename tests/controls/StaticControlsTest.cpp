@@ -8,7 +8,7 @@
 namespace {
 
 class StaticControlsTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { parent.Clear(); }
   void TearDown() override { parent.Clear(); }
 

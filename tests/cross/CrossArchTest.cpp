@@ -11,8 +11,8 @@
 #include <vector>
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/HrCheck.h"
 #include "tests/support/MapperFinds.h"
 
@@ -23,11 +23,11 @@ const char kInprocKey[] = "CLSID\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}\\Inproc
 // One build: its DLL, the regsvr32 of its architecture, its registry view, its tool.
 struct Build {
   const char* name;
-  const char* folder;     // beside this program's folder
-  const char* regsvr32;   // seen from this 64-bit process, so system32 is the 64-bit one
+  const char* folder;    // beside this program's folder
+  const char* regsvr32;  // seen from this 64-bit process, so system32 is the 64-bit one
   REGSAM view;
   std::string Dll() const { return FullPath(folder, KV_DLL_NAME); }
-  std::wstring Tool() const {   // relative to this program's folder, as RunProgram takes it
+  std::wstring Tool() const {  // relative to this program's folder, as RunProgram takes it
     const std::string tool = std::string("..\\") + folder + "\\wahwah-render.exe";
     return std::wstring(tool.begin(), tool.end());
   }
@@ -48,15 +48,19 @@ int Regsvr32(const Build& with, const std::string& dll, const char* options) {
 // The filter's server as one registry view names it.
 std::string InprocServer(REGSAM view) {
   HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kInprocKey, 0, KEY_READ | view, &k) != ERROR_SUCCESS) return "<no key>";
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kInprocKey, 0, KEY_READ | view, &k) != ERROR_SUCCESS)
+    return "<no key>";
   char data[MAX_PATH] = {};
   DWORD size = sizeof(data) - 1, type = 0;
-  const LONG rc = RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  const LONG rc =
+      RegQueryValueExA(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(k);
   return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(data) : "<no value>";
 }
 
-bool SamePath(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
+bool SamePath(const std::string& a, const std::string& b) {
+  return _stricmp(a.c_str(), b.c_str()) == 0;
+}
 
 class CrossRegistration : public ::testing::Test {
 protected:
@@ -82,7 +86,8 @@ TEST_F(CrossRegistration, EachDllRegistersInItsOwnViewWhicheverRegsvr32RunsIt) {
     const Build& regsvr32;
   } cases[] = {{k32, k32}, {k32, k64}, {k64, k64}, {k64, k32}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "the " << c.dll.name << " DLL with the " << c.regsvr32.name << " regsvr32");
+    SCOPED_TRACE(testing::Message()
+                 << "the " << c.dll.name << " DLL with the " << c.regsvr32.name << " regsvr32");
     UnregisterBoth();
     ASSERT_EQ(0, Regsvr32(c.regsvr32, c.dll.Dll(), "/s"));
     const Build& other = &c.dll == &k32 ? k64 : k32;
@@ -121,16 +126,19 @@ std::string Describe(const ToolResult& r) {
 // The summary's line of the fourteen values a run started with.
 std::string ParamsLine(const std::string& summary) {
   const size_t at = summary.find("params:");
-  return at == std::string::npos ? "<no params line>" : summary.substr(at, summary.find('\n', at) - at);
+  return at == std::string::npos ? "<no params line>"
+                                 : summary.substr(at, summary.find('\n', at) - at);
 }
 
 class CrossTools : public ::testing::Test {
 protected:
-  ToolResult Render(const Build& build, std::vector<std::wstring> options, const std::wstring& out) {
+  ToolResult Render(const Build& build, std::vector<std::wstring> options,
+                    const std::wstring& out) {
     options.insert(options.end(), {L"--quiet", input, dir.Path(out)});
     return RunProgram(build.Tool(), options);
   }
-  ToolResult RenderWithSummary(const Build& build, std::vector<std::wstring> options, const std::wstring& out) {
+  ToolResult RenderWithSummary(const Build& build, std::vector<std::wstring> options,
+                               const std::wstring& out) {
     options.insert(options.end(), {input, dir.Path(out)});
     return RunProgram(build.Tool(), options);
   }
@@ -151,9 +159,9 @@ int32_t ValueAt(const std::vector<unsigned char>& record, int index) {
 
 TEST_F(CrossTools, SettingsRecordSavedByOneBuildLoadsInTheOtherByteForByte) {
   WriteInput(Kind::Pcm16, 2, 500);
-  const std::vector<std::wstring> settings = {L"--set", L"Mode=Triggered", L"--set", L"LowFreq=333",
-                                              L"--set", L"HighQ=99",       L"--set", L"Threshold=-450",
-                                              L"--set", L"Mix=42"};
+  const std::vector<std::wstring> settings = {
+      L"--set",    L"Mode=Triggered", L"--set",          L"LowFreq=333", L"--set",
+      L"HighQ=99", L"--set",          L"Threshold=-450", L"--set",       L"Mix=42"};
   std::vector<unsigned char> written[2];
   const struct Case {
     const Build& writer;
@@ -161,7 +169,8 @@ TEST_F(CrossTools, SettingsRecordSavedByOneBuildLoadsInTheOtherByteForByte) {
   } cases[] = {{k32, k64}, {k64, k32}};
   for (size_t i = 0; i < 2; ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE(testing::Message() << "written by the " << c.writer.name << " build, loaded by the " << c.reader.name);
+    SCOPED_TRACE(testing::Message() << "written by the " << c.writer.name
+                                    << " build, loaded by the " << c.reader.name);
     std::vector<std::wstring> save = settings;
     save.insert(save.end(), {L"--save-settings", dir.Path(L"written.bin")});
     const ToolResult w = RenderWithSummary(c.writer, save, L"w.wav");
@@ -174,13 +183,20 @@ TEST_F(CrossTools, SettingsRecordSavedByOneBuildLoadsInTheOtherByteForByte) {
     std::memcpy(&iid, &written[i][4], 16);
     EXPECT_EQ(76u, size);
     EXPECT_TRUE(iid == IID_IQvPlugInProp);
-    const struct { int index; int32_t value; } fields[] = {{0, 2}, {2, 333}, {6, 99}, {11, -450}, {13, 42}};
-    for (const auto& f : fields) EXPECT_EQ(f.value, ValueAt(written[i], f.index)) << "parameter " << f.index;
+    const struct {
+      int index;
+      int32_t value;
+    } fields[] = {{0, 2}, {2, 333}, {6, 99}, {11, -450}, {13, 42}};
+    for (const auto& f : fields)
+      EXPECT_EQ(f.value, ValueAt(written[i], f.index)) << "parameter " << f.index;
 
     const ToolResult r = RenderWithSummary(
-        c.reader, {L"--settings", dir.Path(L"written.bin"), L"--save-settings", dir.Path(L"loaded.bin")}, L"r.wav");
+        c.reader,
+        {L"--settings", dir.Path(L"written.bin"), L"--save-settings", dir.Path(L"loaded.bin")},
+        L"r.wav");
     ASSERT_EQ(0u, r.exitCode) << Describe(r);
-    EXPECT_TRUE(ReadBytes(dir.Path(L"loaded.bin")) == written[i]) << "the record changed on its way";
+    EXPECT_TRUE(ReadBytes(dir.Path(L"loaded.bin")) == written[i])
+        << "the record changed on its way";
     EXPECT_EQ(ParamsLine(w.out), ParamsLine(r.out));
   }
   EXPECT_TRUE(written[0] == written[1]) << "the two builds save the same settings differently";
@@ -195,23 +211,39 @@ TEST_F(CrossTools, BothBuildsRenderTheSameOutput) {
     Kind kind;
     int channels;
     std::vector<std::wstring> options;
-    double tolerance;   // 0: the same bytes
+    double tolerance;  // 0: the same bytes
   };
   const std::vector<Case> cases = {
       {"bypass, 16-bit", Kind::Pcm16, 2, {L"--bypass"}, 0},
       {"bypass, float32", Kind::Float32, 1, {L"--bypass"}, 0},
       {"Mix 0, float64", Kind::Float64, 2, {L"--set", L"Mix=0"}, 0},
-      {"Mix 0, 16-bit read as float32", Kind::Pcm16, 1, {L"--set", L"Mix=0", L"--format", L"float32"}, 0},
+      {"Mix 0, 16-bit read as float32",
+       Kind::Pcm16,
+       1,
+       {L"--set", L"Mix=0", L"--format", L"float32"},
+       0},
       {"Manual, float64", Kind::Float64, 2, {L"--set", L"Mode=Manual", L"--set", L"Wah=30"}, 1e-9},
-      {"Auto Wah, float32", Kind::Float32, 2, {L"--set", L"Mode=Auto Wah", L"--set", L"Tempo=300"}, 1e-6},
-      {"Triggered, 16-bit", Kind::Pcm16, 2, {L"--set", L"Mode=Triggered", L"--set", L"Threshold=-300"}, 1.0 / 32768},
-      {"automated Wah, float64", Kind::Float64, 1, {L"--set", L"Mode=Manual", L"--automate", L"Wah:sine:0:0:0.1:1"},
+      {"Auto Wah, float32",
+       Kind::Float32,
+       2,
+       {L"--set", L"Mode=Auto Wah", L"--set", L"Tempo=300"},
+       1e-6},
+      {"Triggered, 16-bit",
+       Kind::Pcm16,
+       2,
+       {L"--set", L"Mode=Triggered", L"--set", L"Threshold=-300"},
+       1.0 / 32768},
+      {"automated Wah, float64",
+       Kind::Float64,
+       1,
+       {L"--set", L"Mode=Manual", L"--automate", L"Wah:sine:0:0:0.1:1"},
        1e-9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteInput(c.kind, c.channels, 6000);
-    const ToolResult r32 = Render(k32, c.options, L"out32.wav"), r64 = Render(k64, c.options, L"out64.wav");
+    const ToolResult r32 = Render(k32, c.options, L"out32.wav"),
+                     r64 = Render(k64, c.options, L"out64.wav");
     ASSERT_EQ(0u, r32.exitCode) << Describe(r32);
     ASSERT_EQ(0u, r64.exitCode) << Describe(r64);
     const DecodedWav a = DecodeWav(ReadBytes(dir.Path(L"out32.wav")));
@@ -220,11 +252,14 @@ TEST_F(CrossTools, BothBuildsRenderTheSameOutput) {
     ASSERT_EQ(a.samples.size(), b.samples.size());
     EXPECT_EQ(a.tag, b.tag);
     double largest = 0;
-    for (size_t i = 0; i < a.samples.size(); ++i) largest = std::fmax(largest, std::fabs(a.samples[i] - b.samples[i]));
+    for (size_t i = 0; i < a.samples.size(); ++i)
+      largest = std::fmax(largest, std::fabs(a.samples[i] - b.samples[i]));
     std::printf("%s: largest difference %.3g over %lu samples\n", c.name, largest,
                 static_cast<unsigned long>(a.samples.size()));
-    if (c.tolerance == 0) EXPECT_TRUE(a.data == b.data) << "largest difference " << largest;
-    else EXPECT_LE(largest, c.tolerance);
+    if (c.tolerance == 0)
+      EXPECT_TRUE(a.data == b.data) << "largest difference " << largest;
+    else
+      EXPECT_LE(largest, c.tolerance);
   }
 }
 

@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(p.Open());
-    p.Tick();   // the first tick fills the undo block and the other setup
+    p.Tick();  // the first tick fills the undo block and the other setup
   }
   void TearDown() override {
     p.Close();
@@ -33,7 +33,8 @@ protected:
     return b;
   }
   void MoveSlider(int id, int value) const {
-    SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(p.Control(id)));
+    SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value),
+                 reinterpret_cast<LPARAM>(p.Control(id)));
   }
   PageUnderTest p;
 };
@@ -74,7 +75,7 @@ TEST_F(CommandTest, ModeButtonCyclesAndEachPressIsOneUndoStep) {
   p.ClickButton(IDC_UNDO);
   EXPECT_EQ("Triggered", p.Text(IDC_MODE));
   EXPECT_TRUE(IsWindowEnabled(p.Control(IDC_ATTACK_FIELD)));
-  p.ClickButton(IDC_UNDO);   // a second Undo undoes the first
+  p.ClickButton(IDC_UNDO);  // a second Undo undoes the first
   EXPECT_EQ("Manual", p.Text(IDC_MODE));
 }
 
@@ -127,7 +128,8 @@ struct MenuChooser {
         char text[64] = "";
         GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
         texts.push_back(text);
-        checked.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+        checked.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) !=
+                          0);
       }
       seen = true;
       if (position < 0) {
@@ -148,7 +150,7 @@ struct MenuChooser {
 void OpenSetupMenu(const PageUnderTest& p, int position, MenuChooser* chooser) {
   chooser->Start(position);
   HWND arrow = p.Control(IDC_SETUP_MENU);
-  SendMessageA(arrow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));   // runs the menu
+  SendMessageA(arrow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));  // runs the menu
   chooser->Join();
   SendMessageA(arrow, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
@@ -156,7 +158,7 @@ void OpenSetupMenu(const PageUnderTest& p, int position, MenuChooser* chooser) {
 TEST_F(CommandTest, SetupMenuCopiesToTheOtherSetupAndNamesItByTheActiveOne) {
   MoveSlider(IDC_WAH_SLIDER, 70);
   MenuChooser a;
-  OpenSetupMenu(p, 3, &a);   // "Copy to B"
+  OpenSetupMenu(p, 3, &a);  // "Copy to B"
   ASSERT_TRUE(a.seen);
   const std::vector<std::string> inA = {"Setup A", "Setup B", "", "Copy to B", "Copy from B"};
   EXPECT_EQ(inA, a.texts);
@@ -165,7 +167,7 @@ TEST_F(CommandTest, SetupMenuCopiesToTheOtherSetupAndNamesItByTheActiveOne) {
   EXPECT_EQ("70", p.Text(IDC_WAH_FIELD));
 
   p.ClickButton(IDC_SETUP);
-  EXPECT_EQ("70", p.Text(IDC_WAH_FIELD));   // B holds A's values now
+  EXPECT_EQ("70", p.Text(IDC_WAH_FIELD));  // B holds A's values now
 
   MenuChooser b;
   OpenSetupMenu(p, -1, &b);
@@ -177,7 +179,7 @@ TEST_F(CommandTest, SetupMenuCopiesToTheOtherSetupAndNamesItByTheActiveOne) {
   EXPECT_EQ("Setup B", p.Text(IDC_SETUP));
 
   MenuChooser choose;
-  OpenSetupMenu(p, 0, &choose);   // "Setup A"
+  OpenSetupMenu(p, 0, &choose);  // "Setup A"
   EXPECT_EQ("Setup A", p.Text(IDC_SETUP));
   EXPECT_EQ(0, p.engine->GetSetup());
 }

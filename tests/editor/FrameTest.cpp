@@ -28,7 +28,8 @@ struct PageClassRegistration {
   PageClassRegistration() {
     HKEY key = nullptr;
     const std::string subkey = std::string(kPageKey) + "\\InprocServer32";
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != 0)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != 0)
       return;
     const std::string path = ServerPath();
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
@@ -76,21 +77,24 @@ protected:
       CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
       IUnknown* objects[1] = {object};
       CLSID pages[1] = {CLSID_kvWahwahPropPage};
-      frameResult = OleCreatePropertyFrame(nullptr, 0, 0, L"kv", 1, objects, 1, pages, 0, 0, nullptr);
+      frameResult =
+          OleCreatePropertyFrame(nullptr, 0, 0, L"kv", 1, objects, 1, pages, 0, 0, nullptr);
       CoUninitialize();
       frameDone = true;
     });
     page = WaitForFramePage(10000);
     ASSERT_TRUE(page) << "no page in a frame";
     frame = GetAncestor(page, GA_ROOT);
-    PumpMessages(300);   // the first ticks and paints
+    PumpMessages(300);  // the first ticks and paints
   }
   void TearDown() override {
     if (frame) PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
     const DWORD start = GetTickCount();
     while (!frameDone && GetTickCount() - start < 15000) PumpMessages(20);
-    if (frameDone) frameThread.join();
-    else frameThread.detach();   // the watchdog reports the hang
+    if (frameDone)
+      frameThread.join();
+    else
+      frameThread.detach();  // the watchdog reports the hang
     EXPECT_HR(S_OK, frameResult);
     if (engine) engine->Release();
     if (filter) filter->Release();
@@ -130,7 +134,8 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   IMediaParams* params = nullptr;
   ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
   IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback, reinterpret_cast<void**>(&setCallback)));
+  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
+                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
   ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
 
@@ -144,7 +149,8 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   GetWindowRect(GetDlgItem(page, IDC_MIX_SLIDER), &r);
   const POINT thumb = {r.right - 14, (r.top + r.bottom) / 2 - 2};
   recorder.calls.clear();
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) + " mousedown 1 sleep 0.1 mousemove_relative -- -10 0 "
+  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) +
+                       " mousedown 1 sleep 0.1 mousemove_relative -- -10 0 "
                        "sleep 0.1 mousemove_relative -- -10 0 sleep 0.1 mouseup 1"));
   PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   int mix = 0;

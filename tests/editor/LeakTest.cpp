@@ -36,8 +36,10 @@ TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
   std::thread streaming([&] {
     std::vector<float> frames(2 * 256);
     for (int n = 0; !stop; ++n) {
-      for (size_t i = 0; i < frames.size(); ++i) frames[i] = (i % 7 == 0) ? 1.2f * ((n & 1) ? 1 : -1) : 0.3f;
-      source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr, nullptr);
+      for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (i % 7 == 0) ? 1.2f * ((n & 1) ? 1 : -1) : 0.3f;
+      source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr,
+                   nullptr);
       sink->Pin()->data.clear();
       ++blocks;
       Sleep(1);
@@ -60,9 +62,11 @@ TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
     p.Tick();
     cycle();
   }
-  const int gdi = CountGdiObjects(), windows = CountProcessWindows(), handles = CountKernelHandles();
+  const int gdi = CountGdiObjects(), windows = CountProcessWindows(),
+            handles = CountKernelHandles();
   for (int i = 0; i < 200; ++i) cycle();
-  const int gdiAfter = CountGdiObjects(), windowsAfter = CountProcessWindows(), handlesAfter = CountKernelHandles();
+  const int gdiAfter = CountGdiObjects(), windowsAfter = CountProcessWindows(),
+            handlesAfter = CountKernelHandles();
 
   stop = true;
   streaming.join();

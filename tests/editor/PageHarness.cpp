@@ -12,7 +12,8 @@
 
 IBaseFilter* NewFilter() {
   IBaseFilter* filter = nullptr;
-  if (FAILED(CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)))) return nullptr;
+  if (FAILED(CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))))
+    return nullptr;
   return filter;
 }
 
@@ -20,7 +21,8 @@ IPropertyPage* NewPage() {
   const Server& server = TheServer();
   if (!server.getClassObject) return nullptr;
   IClassFactory* factory = nullptr;
-  if (FAILED(server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+  if (FAILED(server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory,
+                                   reinterpret_cast<void**>(&factory))))
     return nullptr;
   IPropertyPage* page = nullptr;
   factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page));
@@ -50,9 +52,9 @@ HWND MakeParent() {
   }
   RECT r = {0, 0, 428, 330};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  parent = CreateWindowExA(0, "kvEditorTestParent", "kv editor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                nullptr);
+  parent = CreateWindowExA(0, "kvEditorTestParent", "kv editor test",
+                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, r.right - r.left,
+                           r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   return parent;
 }
 
@@ -141,7 +143,9 @@ void PageUnderTest::ClickButton(int id) const {
   SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
-bool PageUnderTest::Lit(int id) const { return SendMessageA(Control(id), BTNM_GETCHECK, 0, 0) != 0; }
+bool PageUnderTest::Lit(int id) const {
+  return SendMessageA(Control(id), BTNM_GETCHECK, 0, 0) != 0;
+}
 
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD settleMs) {
   const DWORD start = GetTickCount();
@@ -248,7 +252,9 @@ int RunUnix(const std::string& commandLine) {
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return -1;
   if (pi.hThread) CloseHandle(pi.hThread);
   if (pi.hProcess) CloseHandle(pi.hProcess);
   const DWORD start = GetTickCount();
@@ -268,7 +274,9 @@ int RunUnix(const std::string& commandLine) {
   return -1;
 }
 
-bool HaveXdotool() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
+bool HaveXdotool() {
+  return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
+}
 
 int CountGdiObjects() {
   // Wine accepts a handle's table index alone (high word 0).

@@ -16,14 +16,14 @@ struct PageUnderTest {
   IQvPlugInProp* engine = nullptr;
   IPropertyPage* page = nullptr;
   HWND parent = nullptr;
-  HWND window = nullptr;   // the page's dialog
+  HWND window = nullptr;  // the page's dialog
 
   // connectFirst: SetObjects before Activate (the frame's order), else after.
   bool Open(bool connectFirst = true);
   // Activate (after SetObjects when connected) into the parent, again; show: and paint.
   bool Activate(bool show = true);
   void Deactivate();
-  void Close();   // deactivates, disconnects, releases (the parent stays for the next page)
+  void Close();  // deactivates, disconnects, releases (the parent stays for the next page)
 
   HWND Control(int id) const { return GetDlgItem(window, id); }
   std::string Text(int id) const;
@@ -32,8 +32,8 @@ struct PageUnderTest {
   void SetParam(int index, int value, BOOL fromEditor = FALSE) const;
   // Every control redisplayed, as after a project load (engine notification 100).
   void RefreshAll() const;
-  void Tick(int count = 1) const;      // the refresh timer's message, count times
-  void Command(int id, int code) const;   // WM_COMMAND as the control would send it
+  void Tick(int count = 1) const;        // the refresh timer's message, count times
+  void Command(int id, int code) const;  // WM_COMMAND as the control would send it
   // A real click through the control's window procedure (press and release inside).
   void ClickButton(int id) const;
   bool Lit(int id) const;

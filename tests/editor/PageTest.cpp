@@ -12,7 +12,6 @@
 #include "presets/PresetRecord.h"
 #include "presets/PresetStore.h"
 
-
 namespace {
 
 class PageTest : public ::testing::Test {
@@ -53,8 +52,10 @@ TEST_F(PageTest, ShowsEveryControlWithTheStartValues) {
 // a step of 0 (posted by the field).
 void TypeInto(const PageUnderTest& p, int field, const char* text) {
   SetWindowTextA(p.Control(field), text);
-  PostMessageA(p.window, WM_COMMAND, MAKEWPARAM(field, EN_CHANGE), reinterpret_cast<LPARAM>(p.Control(field)));
-  PostMessageA(p.window, EDTN_STEP, MAKEWPARAM(field, 0), reinterpret_cast<LPARAM>(p.Control(field)));
+  PostMessageA(p.window, WM_COMMAND, MAKEWPARAM(field, EN_CHANGE),
+               reinterpret_cast<LPARAM>(p.Control(field)));
+  PostMessageA(p.window, EDTN_STEP, MAKEWPARAM(field, 0),
+               reinterpret_cast<LPARAM>(p.Control(field)));
   PumpMessages(30);
 }
 
@@ -91,7 +92,8 @@ TEST_F(PageTest, SliderMovesAndDoubleClickResetsToTheDefault) {
   SendMessageA(p.window, SLDN_CHANGED, 300, reinterpret_cast<LPARAM>(p.Control(IDC_OUTPUT_SLIDER)));
   EXPECT_EQ(300, p.Param(kParamOutput));
   EXPECT_EQ("30.0", p.Text(IDC_OUTPUT_FIELD));
-  SendMessageA(p.window, SLDN_DBLCLK, IDC_OUTPUT_SLIDER, reinterpret_cast<LPARAM>(p.Control(IDC_OUTPUT_SLIDER)));
+  SendMessageA(p.window, SLDN_DBLCLK, IDC_OUTPUT_SLIDER,
+               reinterpret_cast<LPARAM>(p.Control(IDC_OUTPUT_SLIDER)));
   EXPECT_EQ(120, p.Param(kParamOutput));
   EXPECT_EQ("12.0", p.Text(IDC_OUTPUT_FIELD));
   EXPECT_EQ(120, p.SliderValue(IDC_OUTPUT_SLIDER));
@@ -103,16 +105,20 @@ TEST_F(PageTest, ModeDecidesWhichControlsAreEnabled) {
     const char* name;
     bool tempo, triggered;
   };
-  const Case cases[] = {{0, "Manual", false, false}, {1, "Auto Wah", true, false}, {2, "Triggered", false, true}};
+  const Case cases[] = {
+      {0, "Manual", false, false}, {1, "Auto Wah", true, false}, {2, "Triggered", false, true}};
   const int tempoIds[] = {IDC_TEMPO_FIELD, IDC_TEMPO_SLIDER};
-  const int triggeredIds[] = {IDC_ATTACK_FIELD, IDC_ATTACK_SLIDER,    IDC_RELEASE_FIELD,    IDC_RELEASE_SLIDER,
-                              IDC_THRESHOLD_FIELD, IDC_THRESHOLD_SLIDER, IDC_INPUT_METER_LEFT, IDC_INPUT_METER_RIGHT};
+  const int triggeredIds[] = {IDC_ATTACK_FIELD,     IDC_ATTACK_SLIDER,    IDC_RELEASE_FIELD,
+                              IDC_RELEASE_SLIDER,   IDC_THRESHOLD_FIELD,  IDC_THRESHOLD_SLIDER,
+                              IDC_INPUT_METER_LEFT, IDC_INPUT_METER_RIGHT};
   for (const Case& c : cases) {
     p.SetParam(kParamMode, c.mode);
     SendMessageA(p.window, WM_COMMAND, MAKEWPARAM(IDC_ENGINE_NOTIFY, 100), 0);
     EXPECT_EQ(c.name, p.Text(IDC_MODE));
-    for (int id : tempoIds) EXPECT_EQ(c.tempo, IsWindowEnabled(p.Control(id)) != 0) << c.name << " " << id;
-    for (int id : triggeredIds) EXPECT_EQ(c.triggered, IsWindowEnabled(p.Control(id)) != 0) << c.name << " " << id;
+    for (int id : tempoIds)
+      EXPECT_EQ(c.tempo, IsWindowEnabled(p.Control(id)) != 0) << c.name << " " << id;
+    for (int id : triggeredIds)
+      EXPECT_EQ(c.triggered, IsWindowEnabled(p.Control(id)) != 0) << c.name << " " << id;
     EXPECT_TRUE(IsWindowEnabled(p.Control(IDC_WAH_SLIDER)));
     EXPECT_TRUE(IsWindowEnabled(p.Control(IDC_MIX_FIELD)));
   }
@@ -137,7 +143,8 @@ TEST(PageConnection, EitherOrderRegistersAndRefreshes) {
     p.SetParam(kParamMode, 2);
     p.engine->SetChanged(FALSE);
     IPersistStream* persist = nullptr;
-    ASSERT_HR(S_OK, p.filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)));
+    ASSERT_HR(S_OK,
+              p.filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)));
     IStream* stream = nullptr;
     ASSERT_HR(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
     ASSERT_HR(S_OK, persist->Save(stream, FALSE));
@@ -165,7 +172,7 @@ TEST(PageConnection, WithoutAnEngineTheWindowIgnoresEverything) {
   SendMessageA(p.window, SLDN_CHANGED, 90, reinterpret_cast<LPARAM>(p.Control(IDC_WAH_SLIDER)));
   p.RefreshAll();
   EXPECT_EQ(10, p.Param(kParamWah));
-  EXPECT_EQ("50", p.Text(IDC_WAH_FIELD));   // as last shown while connected
+  EXPECT_EQ("50", p.Text(IDC_WAH_FIELD));  // as last shown while connected
   EXPECT_EQ("Auto Wah", p.Text(IDC_MODE));
   EXPECT_FALSE(p.engine->GetBypass());
   p.Close();

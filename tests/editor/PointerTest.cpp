@@ -35,7 +35,7 @@ protected:
     engine = p.engine;
     page = p.window;
     SetForegroundWindow(p.parent);
-    PumpMessages(300);   // the first ticks and paints
+    PumpMessages(300);  // the first ticks and paints
   }
   void TearDown() override {
     p.Close();
@@ -51,9 +51,12 @@ protected:
 };
 
 TEST_F(PointerTest, ShowsEveryControlVisible) {
-  const int ids[] = {IDC_BYPASS, IDC_UNDO, IDC_SETUP, IDC_SETUP_MENU, IDC_RESET, IDC_PRESETS, IDC_HELP_BUTTON,
-                     IDC_MODE, IDC_SWEEP_METER, IDC_WAH_FIELD, IDC_WAH_SLIDER, IDC_THRESHOLD_SLIDER,
-                     IDC_CLIP_LIGHT_1, IDC_CLIP_LIGHT_2, IDC_INPUT_METER_LEFT, IDC_PEAK_READOUT, IDC_MIX_SLIDER};
+  const int ids[] = {IDC_BYPASS,       IDC_UNDO,         IDC_SETUP,
+                     IDC_SETUP_MENU,   IDC_RESET,        IDC_PRESETS,
+                     IDC_HELP_BUTTON,  IDC_MODE,         IDC_SWEEP_METER,
+                     IDC_WAH_FIELD,    IDC_WAH_SLIDER,   IDC_THRESHOLD_SLIDER,
+                     IDC_CLIP_LIGHT_1, IDC_CLIP_LIGHT_2, IDC_INPUT_METER_LEFT,
+                     IDC_PEAK_READOUT, IDC_MIX_SLIDER};
   for (int id : ids) {
     HWND control = GetDlgItem(page, id);
     ASSERT_TRUE(control) << id;
@@ -68,12 +71,14 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   IMediaParams* params = nullptr;
   ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
   IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback, reinterpret_cast<void**>(&setCallback)));
+  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
+                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
   ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
 
   // A click on Bypass lights it.
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_BYPASS))) + " click 1"));
+  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_BYPASS))) +
+                       " click 1"));
   PumpMessagesUntil([&] { return engine->GetBypass() != FALSE; }, 3000);
   EXPECT_TRUE(engine->GetBypass());
   EXPECT_TRUE(SendMessageA(GetDlgItem(page, IDC_BYPASS), BTNM_GETCHECK, 0, 0));
@@ -84,7 +89,8 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   GetWindowRect(slider, &r);
   const int thumbX = r.left + (160 - 29) / 2 + 14;
   const POINT thumb = {thumbX, (r.top + r.bottom) / 2 - 2};
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) + " mousedown 1 sleep 0.1 mousemove_relative -- 8 0 sleep 0.1 "
+  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) +
+                       " mousedown 1 sleep 0.1 mousemove_relative -- 8 0 sleep 0.1 "
                        "mousemove_relative -- 8 0 sleep 0.1 mouseup 1"));
   PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   const int wah = Param(kParamWah);
@@ -100,9 +106,12 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
 
   // A drag over the Output field steps its value.
   const int output = Param(kParamOutput);
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_OUTPUT_FIELD))) +
-                       " mousedown 1 sleep 0.1 mousemove_relative -- 0 -6 sleep 0.1 mousemove_relative -- 0 -6 "
-                       "sleep 0.1 mouseup 1"));
+  EXPECT_EQ(
+      0,
+      RunUnix(
+          "xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_OUTPUT_FIELD))) +
+          " mousedown 1 sleep 0.1 mousemove_relative -- 0 -6 sleep 0.1 mousemove_relative -- 0 -6 "
+          "sleep 0.1 mouseup 1"));
   PumpMessagesUntil([&] { return Param(kParamOutput) != output; }, 3000);
   EXPECT_NE(output, Param(kParamOutput));
   char expected[16];

@@ -55,4 +55,3 @@ private:
     calls.push_back(call);
   }
 };
-

@@ -32,7 +32,7 @@ protected:
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
     ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
     ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
-    PumpMessages(20);   // the format notifications
+    PumpMessages(20);  // the format notifications
     p.Tick();
   }
   void TearDown() override {
@@ -66,8 +66,8 @@ protected:
       frames[2 * i] = i == oddFrame ? oddLeft : left;
       frames[2 * i + 1] = i == oddFrame ? oddRight : right;
     }
-    ASSERT_HR(S_OK, source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr,
-                                 nullptr));
+    ASSERT_HR(S_OK, source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)),
+                                 false, nullptr, nullptr));
   }
   // The centre pixel of what a clip light shows, and of the DLL's LED bitmap id.
   static COLORREF CentreOf(HBITMAP bitmap) {
@@ -80,7 +80,8 @@ protected:
     return colour;
   }
   COLORREF Light(int id) const {
-    return CentreOf(reinterpret_cast<HBITMAP>(SendMessageA(p.Control(id), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+    return CentreOf(
+        reinterpret_cast<HBITMAP>(SendMessageA(p.Control(id), STM_GETIMAGE, IMAGE_BITMAP, 0)));
   }
   static COLORREF Led(int id) {
     HBITMAP bitmap = LoadBitmapA(TheServer().module, MAKEINTRESOURCEA(id));
@@ -106,7 +107,7 @@ TEST_F(RefreshTest, OneClippedSampleOnChannelTwoLightsOnlyItsLight) {
   const COLORREF off = Led(IDB_LED_OFF), held = Led(IDB_LED_HELD), lit = Led(IDB_LED_LIT);
   ASSERT_NE(off, held);
   ASSERT_NE(held, lit);
-  p.SetParam(kParamMix, 0);   // the dry signal: exactly what goes in comes out
+  p.SetParam(kParamMix, 0);  // the dry signal: exactly what goes in comes out
   Start();
   Push(0.1f, 0.1f, 10, 0.1f, 1.5f);
   const COLORREF expected[] = {lit, lit, held, held};
@@ -123,13 +124,13 @@ TEST_F(RefreshTest, OneClippedSampleOnChannelTwoLightsOnlyItsLight) {
 TEST_F(RefreshTest, PeakReadoutAndInputMeters) {
   p.SetParam(kParamMix, 0);
   p.SetParam(kParamMode, kModeTriggered);
-  Start();   // the meters restart from nothing at all
+  Start();  // the meters restart from nothing at all
   p.Tick();
   EXPECT_EQ(kMeterSilence, MeterPeak(IDC_INPUT_METER_LEFT));
   EXPECT_EQ(kMeterSilence, MeterPeak(IDC_INPUT_METER_RIGHT));
   Push(0.0f, 0.0f);
   p.Tick();
-  EXPECT_GE(-600, MeterPeak(IDC_INPUT_METER_LEFT));   // below the meter's scale
+  EXPECT_GE(-600, MeterPeak(IDC_INPUT_METER_LEFT));  // below the meter's scale
   std::string text = p.Text(IDC_PEAK_READOUT);
   EXPECT_EQ(0u, text.find("-Inf")) << text;
   EXPECT_EQ(text.size() - 4, text.rfind("-Inf")) << text;
@@ -142,7 +143,7 @@ TEST_F(RefreshTest, PeakReadoutAndInputMeters) {
   EXPECT_LT(kMeterSilence, MeterPeak(IDC_INPUT_METER_LEFT));
   EXPECT_EQ(MeterPeak(IDC_INPUT_METER_LEFT), MeterPeak(IDC_INPUT_METER_RIGHT));
 
-  p.Command(IDC_PEAK_READOUT, 0);   // a click restarts the readout from silence
+  p.Command(IDC_PEAK_READOUT, 0);  // a click restarts the readout from silence
   p.Tick();
   text = p.Text(IDC_PEAK_READOUT);
   EXPECT_EQ(0u, text.find("-Inf")) << text;
@@ -186,12 +187,16 @@ TEST_F(RefreshTest, HostAutomationIsShownWithinOneTickStoppedAndRunning) {
 
 TEST_F(RefreshTest, SliderGestureReachesTheHostAsOneCaptureEndedByTheTick) {
   IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback, reinterpret_cast<void**>(&setCallback)));
+  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
+                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
   ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
   HWND slider = p.Control(IDC_WAH_SLIDER);
-  for (int value : {60, 61, 62}) SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(slider));
-  const std::vector<std::string> during = {"begin 1", "change 1 0.60", "change 1 0.61", "change 1 0.62"};
+  for (int value : {60, 61, 62})
+    SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value),
+                 reinterpret_cast<LPARAM>(slider));
+  const std::vector<std::string> during = {"begin 1", "change 1 0.60", "change 1 0.61",
+                                           "change 1 0.62"};
   EXPECT_EQ(during, recorder.calls);
   p.Tick();
   ASSERT_EQ(5u, recorder.calls.size());

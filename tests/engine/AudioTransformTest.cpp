@@ -9,7 +9,7 @@
 #include <vfwmsgs.h>
 
 #include "FakeAutomation.h"
-#include "TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using engine_test::CreateFakeAutomation;
 using engine_test::FakeAutomation;
@@ -99,7 +99,8 @@ TEST(Creation, AutomationFailureIsTheCreationResult) {
 }
 
 TEST_F(WithAutomation, TheOwnerIsTheEnginesInterface) {
-  EXPECT_EQ(engine_test::gCreateOwner, static_cast<IUnknown*>(static_cast<IQvPlugInProp*>(engine.get())));
+  EXPECT_EQ(engine_test::gCreateOwner,
+            static_cast<IUnknown*>(static_cast<IQvPlugInProp*>(engine.get())));
 }
 
 TEST_F(WithAutomation, SettersClampAndTellTheHost) {
@@ -130,9 +131,10 @@ TEST_F(WithAutomation, CaptureFollowsTheControlBeingMoved) {
   engine->SetCaptureHold(FALSE);
   engine->EndCapture();
   engine->EndCapture();  // nothing open any more
-  EXPECT_THAT(fake->calls, ElementsAre("set 1 0.100000001", "begin 1", "changed 1 0.100000001",
-                                       "set 1 0.200000003", "changed 1 0.200000003", "set 3 0.100000001",
-                                       "end 1", "begin 3", "changed 3 0.100000001", "end 3"));
+  EXPECT_THAT(fake->calls,
+              ElementsAre("set 1 0.100000001", "begin 1", "changed 1 0.100000001",
+                          "set 1 0.200000003", "changed 1 0.200000003", "set 3 0.100000001",
+                          "end 1", "begin 3", "changed 3 0.100000001", "end 3"));
 }
 
 TEST_F(WithAutomation, SetAllParamsCapturesEachParameterInTurn) {
@@ -164,8 +166,8 @@ TEST_F(WithAutomation, PullTakesEnvelopeValuesClampedAndTellsTheEditor) {
   for (int i = 0; i < 14; ++i) fake->values[i] = ToNormalized(i, engine_test::kCreationValues[i]);
   EXPECT_FALSE(engine->PullAutomation(nullptr)) << "envelopes agree with the live block";
   engine->SetChanged(FALSE);
-  fake->values[kParamHighFreq] = 0.5f;   // 2050 Hz
-  fake->values[kParamMix] = 7.0f;        // beyond the range
+  fake->values[kParamHighFreq] = 0.5f;  // 2050 Hz
+  fake->values[kParamMix] = 7.0f;       // beyond the range
   ParamBlock out{};
   EXPECT_TRUE(engine->PullAutomation(&out));
   EXPECT_EQ(out.v[kParamHighFreq], 2050);
@@ -207,24 +209,24 @@ TEST_F(WithAutomation, BlocksFollowTheEnvelopesAndConsumeTheChangedTestOnlyWitho
 
 TEST_F(WithAutomation, SaveUndoOncePerDragWhileACaptureIsOpen) {
   ApplyCreationValues();
-  engine->SaveUndo(7);             // no capture open: saves (Wah 50)
-  engine->SetWah(60, TRUE);        // capture open from here on
-  engine->SaveUndo(7);             // same control, capture open: no save
+  engine->SaveUndo(7);       // no capture open: saves (Wah 50)
+  engine->SetWah(60, TRUE);  // capture open from here on
+  engine->SaveUndo(7);       // same control, capture open: no save
   engine->SetWah(70, TRUE);
   engine->Undo();
   EXPECT_EQ(Live().v[kParamWah], 50);
 
   engine->EndCapture();
-  engine->SetWah(80, FALSE);       // no capture
-  engine->SaveUndo(7);             // no capture open: saves again (80)
+  engine->SetWah(80, FALSE);  // no capture
+  engine->SaveUndo(7);        // no capture open: saves again (80)
   engine->SetWah(81, FALSE);
   engine->Undo();
   EXPECT_EQ(Live().v[kParamWah], 80);
 
-  engine->SetWah(90, TRUE);        // capture open
-  engine->SaveUndo(-2);            // forced
+  engine->SetWah(90, TRUE);               // capture open
+  engine->SaveUndo(kUndoSnapshotAlways);  // forced
   engine->SetWah(91, TRUE);
-  engine->SaveUndo(8);             // a new control saves
+  engine->SaveUndo(8);  // a new control saves
   engine->SetWah(92, TRUE);
   engine->Undo();
   EXPECT_EQ(Live().v[kParamWah], 91);
@@ -232,7 +234,7 @@ TEST_F(WithAutomation, SaveUndoOncePerDragWhileACaptureIsOpen) {
 
 TEST_F(WithAutomation, UndoTwiceRestoresTheStateBeforeTheFirst) {
   ApplyCreationValues();
-  engine->SaveUndo(-2);
+  engine->SaveUndo(kUndoSnapshotAlways);
   engine->SetHighQ(55, TRUE);
   engine->SetOutput(7, TRUE);
   const ParamBlock edited = Live();
@@ -248,10 +250,10 @@ TEST_F(WithAutomation, UndoTwiceRestoresTheStateBeforeTheFirst) {
 TEST_F(WithAutomation, SetupsSwapLiveAndSpare) {
   ApplyCreationValues();
   const ParamBlock a = Live();
-  engine->CopySetup(0, 1);         // B = A
-  engine->SetWah(5, FALSE);        // A differs
+  engine->CopySetup(0, 1);   // B = A
+  engine->SetWah(5, FALSE);  // A differs
   fake->calls.clear();
-  engine->SelectSetup(0);          // already active: nothing at all
+  engine->SelectSetup(0);  // already active: nothing at all
   EXPECT_THAT(fake->calls, IsEmpty());
 
   engine->SelectSetup(1);
@@ -261,11 +263,11 @@ TEST_F(WithAutomation, SetupsSwapLiveAndSpare) {
 
   engine->SelectSetup(0);
   EXPECT_EQ(Live().v[kParamWah], 5) << "A is back";
-  engine->CopySetup(1, 0);         // spare (B) onto live
+  engine->CopySetup(1, 0);  // spare (B) onto live
   EXPECT_EQ(Live().v[kParamWah], 50);
   engine->SetWah(33, FALSE);
   fake->calls.clear();
-  engine->CopySetup(1, 1);         // any other pair: nothing
+  engine->CopySetup(1, 1);  // any other pair: nothing
   engine->CopySetup(0, 0);
   engine->CopySetup(2, 0);
   EXPECT_THAT(fake->calls, IsEmpty());
@@ -288,7 +290,8 @@ TEST(Format, NotConnectedUntilSet) {
 class Notification : public ::testing::Test {
 protected:
   HWND MakeWindow() {
-    HWND w = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
     EXPECT_NE(w, nullptr);
     return w;
   }
@@ -309,7 +312,7 @@ TEST_F(Notification, TwoWindowsGetTheirCommandAndCode) {
   EXPECT_EQ(engine.SetNotifyWindow(c, 32702), E_OUTOFMEMORY) << "table full";
   EXPECT_EQ(engine.SetNotifyWindow(c, 0), S_OK) << "unregistering an unknown window";
   EXPECT_EQ(engine.SetNotifyWindow(a, 32703), S_OK) << "re-registering updates the entry";
-  engine.NotifyEditors(100);
+  engine.NotifyEditors(kNotifySettingsLoaded);
   EXPECT_EQ(Posted(a), MAKEWPARAM(32703, 100));
   EXPECT_EQ(Posted(b), MAKEWPARAM(32701, 100));
   EXPECT_EQ(Posted(c), -1);
@@ -317,7 +320,7 @@ TEST_F(Notification, TwoWindowsGetTheirCommandAndCode) {
 
   EXPECT_EQ(engine.SetNotifyWindow(b, 0), S_OK);
   EXPECT_EQ(engine.SetNotifyWindow(c, 32702), S_OK) << "the freed entry is reused";
-  engine.NotifyEditors(1);
+  engine.NotifyEditors(kNotifyOutputConnected);
   EXPECT_EQ(Posted(b), -1);
   EXPECT_EQ(Posted(c), MAKEWPARAM(32702, 1));
   DestroyWindow(a);
@@ -331,7 +334,7 @@ TEST_F(Notification, DestroyedWindowsAreDroppedAtTheNextNotification) {
   engine.SetNotifyWindow(b, 32700);
   DestroyWindow(a);
   EXPECT_EQ(engine.SetNotifyWindow(c, 32700), E_OUTOFMEMORY) << "still held until a notification";
-  engine.NotifyEditors(0);
+  engine.NotifyEditors(kNotifyInputConnected);
   EXPECT_EQ(Posted(b), MAKEWPARAM(32700, 0));
   EXPECT_EQ(engine.SetNotifyWindow(c, 32700), S_OK);
   DestroyWindow(b);

@@ -30,7 +30,8 @@ HRESULT FakeAutomation::TestAndClearChanged() {
 void FakeAutomation::Log(const char* what, DWORD index, const float* value) {
   char line[64];
   if (value != nullptr)
-    std::snprintf(line, sizeof line, "%s %lu %.9g", what, static_cast<unsigned long>(index), *value);
+    std::snprintf(line, sizeof line, "%s %lu %.9g", what, static_cast<unsigned long>(index),
+                  *value);
   else
     std::snprintf(line, sizeof line, "%s %lu", what, static_cast<unsigned long>(index));
   calls.push_back(line);

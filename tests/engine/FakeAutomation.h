@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AutomationFace.h"
+#include "engine/IAutomation.h"
 
 namespace engine_test {
 
@@ -32,8 +32,12 @@ private:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return ++owner->references; }
     ULONG STDMETHODCALLTYPE Release() override { return --owner->references; }
-    HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD, DWORD, MP_ENVELOPE_SEGMENT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE FlushEnvelope(DWORD, REFERENCE_TIME, REFERENCE_TIME) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE AddEnvelope(DWORD, DWORD, MP_ENVELOPE_SEGMENT*) override {
+      return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE FlushEnvelope(DWORD, REFERENCE_TIME, REFERENCE_TIME) override {
+      return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetParam(DWORD, MP_DATA*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetParam(DWORD index, MP_DATA value) override;
     HRESULT STDMETHODCALLTYPE SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }

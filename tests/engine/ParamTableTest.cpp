@@ -53,11 +53,17 @@ TEST(ParamTable, NormalizedEdgeCases) {
     float n;
     int want;
   } cases[] = {
-      {kParamMode, 0.5f, 1},     {kParamMode, 0.25f, 1},    {kParamMode, 0.2499f, 0},
-      {kParamMode, 1.0f, 2},     {kParamLowFreq, 0.0f, 100}, {kParamLowFreq, 1.0f, 4000},
+      {kParamMode, 0.5f, 1},
+      {kParamMode, 0.25f, 1},
+      {kParamMode, 0.2499f, 0},
+      {kParamMode, 1.0f, 2},
+      {kParamLowFreq, 0.0f, 100},
+      {kParamLowFreq, 1.0f, 4000},
       {kParamTempo, 0.3979933f, 120},
       // Outside 0..1 the result is clamped after mapping.
-      {kParamLowFreq, -0.5f, 100}, {kParamLowFreq, 1.5f, 4000}, {kParamThreshold, 2.0f, 0},
+      {kParamLowFreq, -0.5f, 100},
+      {kParamLowFreq, 1.5f, 4000},
+      {kParamThreshold, 2.0f, 0},
       {kParamThreshold, -3.0f, -600},
       // Whatever a host hands in never reaches an integer conversion out of range.
       {kParamWah, std::numeric_limits<float>::infinity(), 100},
@@ -66,19 +72,23 @@ TEST(ParamTable, NormalizedEdgeCases) {
       {kParamWah, std::numeric_limits<float>::quiet_NaN(), 0},
       {kParamLowGain, std::numeric_limits<float>::quiet_NaN(), -120},
   };
-  for (const Case& c : cases) EXPECT_EQ(ToEngineering(c.index, c.n), c.want) << c.index << " " << c.n;
+  for (const Case& c : cases)
+    EXPECT_EQ(ToEngineering(c.index, c.n), c.want) << c.index << " " << c.n;
 }
 
 TEST(ParamTable, ClampsToTheRange) {
   struct Case {
     int index, in, want;
   } cases[] = {
-      {kParamLowFreq, 50, 100}, {kParamTempo, 301, 300},     {kParamTempo, 0, 1},
-      {kParamLowGain, -121, -120}, {kParamLowGain, 61, 60},  {kParamThreshold, 1, 0},
-      {kParamMode, -1, 0},      {kParamMode, 3, 2},          {kParamMix, 2147483647, 100},
-      {kParamWah, -2147483647 - 1, 0}, {kParamAttack, 500, 500},
+      {kParamLowFreq, 50, 100},     {kParamTempo, 301, 300},
+      {kParamTempo, 0, 1},          {kParamLowGain, -121, -120},
+      {kParamLowGain, 61, 60},      {kParamThreshold, 1, 0},
+      {kParamMode, -1, 0},          {kParamMode, 3, 2},
+      {kParamMix, 2147483647, 100}, {kParamWah, -2147483647 - 1, 0},
+      {kParamAttack, 500, 500},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClampParam(c.index, c.in), c.want) << c.index << " " << c.in;
+  for (const Case& c : cases)
+    EXPECT_EQ(ClampParam(c.index, c.in), c.want) << c.index << " " << c.in;
   // The normalized value of an out-of-range integer is that of the clamped one.
   EXPECT_EQ(ToNormalized(kParamLowFreq, 50), 0.0f);
   EXPECT_EQ(ToNormalized(kParamTempo, 301), 1.0f);
@@ -96,8 +106,10 @@ TEST(ParamTable, DescriptorsCarryLabelsNeutralsAndTheFixedFields) {
     EXPECT_EQ(d.info.mpdMaxValue, 1.0f) << i;
     EXPECT_EQ(d.info.mpdNeutralValue, e.neutral) << i;
     EXPECT_EQ(d.info.szUnitText[0], 0) << i;
-    EXPECT_EQ(std::wcslen(reinterpret_cast<const wchar_t*>(d.info.szLabel)), std::wcslen(e.label)) << i;
-    EXPECT_EQ(0, std::memcmp(d.info.szLabel, e.label, (std::wcslen(e.label) + 1) * sizeof(WCHAR))) << i;
+    EXPECT_EQ(std::wcslen(reinterpret_cast<const wchar_t*>(d.info.szLabel)), std::wcslen(e.label))
+        << i;
+    EXPECT_EQ(0, std::memcmp(d.info.szLabel, e.label, (std::wcslen(e.label) + 1) * sizeof(WCHAR)))
+        << i;
     EXPECT_EQ(d.internalMin, 0.0f) << i;
     EXPECT_EQ(d.internalMax, 1.0f) << i;
     EXPECT_EQ(d.enumText, nullptr) << i;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/ReferenceWah.h"
-#include "TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 using engine_test::MakeFormat;
 using engine_test::TestEngine;
@@ -69,7 +69,8 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
   for (int b = 0; done < total; ++b) {
     int n = kBlockSizes[b % 7];
     if (n > total - done) n = total - done;
-    std::vector<Sample> samples(input.begin() + done * channels, input.begin() + (done + n) * channels);
+    std::vector<Sample> samples(input.begin() + done * channels,
+                                input.begin() + (done + n) * channels);
     std::vector<double> expected(samples.begin(), samples.end());  // what the engine sees
     if constexpr (std::is_same_v<Sample, float>)
       engine.ProcessFloat(samples.data(), n);
@@ -81,7 +82,8 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
       // Float output is rounded: allow its half ulp on top.
       const double rounding = sizeof(Sample) == 4 ? std::fabs(expected[i]) * 0x1p-24 : 0.0;
       if (diff - rounding > worst) worst = diff - rounding;
-      if (std::fabs(expected[i]) > 1e-3 && (diff - rounding) / std::fabs(expected[i]) > *worstRelative)
+      if (std::fabs(expected[i]) > 1e-3 &&
+          (diff - rounding) / std::fabs(expected[i]) > *worstRelative)
         *worstRelative = (diff - rounding) / std::fabs(expected[i]);
     }
     done += n;
@@ -126,8 +128,8 @@ TEST(SignalPath, MatchesTheModelInEveryModeLayoutAndFormat) {
         double relD, relF;
         const double d = CompareWithModel<double>(mode, channels, &relD);
         const double f = CompareWithModel<float>(mode, channels, &relF);
-        std::printf("%s, mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n", path, mode,
-                    channels, d, f);
+        std::printf("%s, mode %d, %d channel(s): max difference %.3g (double), %.3g (float)\n",
+                    path, mode, channels, d, f);
         EXPECT_LE(d, 1e-12) << "double, mode " << mode << ", channels " << channels;
         EXPECT_LE(f, 1e-12) << "float, mode " << mode << ", channels " << channels;
       }
@@ -160,8 +162,9 @@ std::vector<unsigned char> RunBytes(int channels) {
     if (b % 5 == 4) engine.SetMode((b / 5) % 3, FALSE);
     if (b == 9) engine.SetHighFreq(3900, FALSE);
   }
-  std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(samples.data()),
-                                   reinterpret_cast<const unsigned char*>(samples.data() + samples.size()));
+  std::vector<unsigned char> bytes(
+      reinterpret_cast<const unsigned char*>(samples.data()),
+      reinterpret_cast<const unsigned char*>(samples.data() + samples.size()));
   const DspState& state = engine.Dsp();
   bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&state),
                reinterpret_cast<const unsigned char*>(&state + 1));
@@ -253,7 +256,8 @@ TEST(WahCore, SilenceDecaysWithoutDenormals) {
     std::fill(block.begin(), block.end(), 0.0);
   }
   const WahChannel& ch = engine.Dsp().channel[0];
-  for (double x : {ch.x1, ch.x2, ch.y1, ch.y2, ch.ap, ch.yp, ch.s}) EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL);
+  for (double x : {ch.x1, ch.x2, ch.y1, ch.y2, ch.ap, ch.yp, ch.s})
+    EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL);
   EXPECT_EQ(ch.x1, kEps) << "the dry value of silence is exactly the guard";
   EXPECT_LT(std::fabs(block[0]), 1e-20);
 }
@@ -401,7 +405,8 @@ TEST_F(Block, BypassLeavesEveryFormatBitForBitAndFreezesTheMeters) {
 
   std::vector<float> f(4096);
   std::vector<double> d(4096);
-  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(std::sin(i * 0.37) * 1.7), d[i] = f[i] * 1.0000001;
+  for (size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<float>(std::sin(i * 0.37) * 1.7), d[i] = f[i] * 1.0000001;
   const std::vector<float> f0 = f;
   const std::vector<double> d0 = d;
   engine.ProcessFloat(f.data(), 2048);
@@ -646,10 +651,14 @@ TEST(Rate, FilterStaysStableAtAndAboveHalfTheRate) {
     DWORD rate;
     const int* v;
   } cases[] = {
-      {"8000, High 3999", 8000, nearHalf8000}, {"8000, High 4000", 8000, atHalf8000},
-      {"11025, wide", 11025, wide},            {"44100, wide", 44100, wide},
-      {"96000, defaults", 96000, defaults},    {"2000, High 1500", 2000, above2000},
-      {"2000, defaults", 2000, defaults},      {"500, defaults", 500, defaults},
+      {"8000, High 3999", 8000, nearHalf8000},
+      {"8000, High 4000", 8000, atHalf8000},
+      {"11025, wide", 11025, wide},
+      {"44100, wide", 44100, wide},
+      {"96000, defaults", 96000, defaults},
+      {"2000, High 1500", 2000, above2000},
+      {"2000, defaults", 2000, defaults},
+      {"500, defaults", 500, defaults},
       {"500, sweep", 500, sweep500},
   };
   OnEveryPath([&](const char* path) {
@@ -659,7 +668,8 @@ TEST(Rate, FilterStaysStableAtAndAboveHalfTheRate) {
       for (wah_ref::Stream stream : {wah_ref::Stream::Float32, wah_ref::Stream::Pcm16}) {
         const RateRun run = RunAtRate(v, c.rate, stream);
         const char* kind = stream == wah_ref::Stream::Pcm16 ? "16-bit" : "float";
-        std::printf("%s, %s, %s: difference %.3g, peak %.3g\n", path, c.name, kind, run.worst, run.peak);
+        std::printf("%s, %s, %s: difference %.3g, peak %.3g\n", path, c.name, kind, run.worst,
+                    run.peak);
         EXPECT_TRUE(run.finite) << c.name << ", " << kind;
         EXPECT_LE(run.worst, 1e-12) << c.name << ", " << kind;
         EXPECT_LT(run.peak, 1e5) << c.name << ", " << kind;
@@ -673,10 +683,10 @@ TEST(Conversion, SixteenBitRules) {
     float in;
     INT16 out;
   } cases[] = {
-      {1.0f, 32767},          {-1.0f, -32768},     {1.5f, 32767},       {-7.0f, -32768},
-      {0.25f, 8192},          {-0.25f, -8192},     {2.9e-5f, 0},        {-2.9e-5f, 0},  // toward zero
-      {3.1e-5f, 1},           {-3.1e-5f, -1},      {0.99999f, 32767},   {-0.99999f, -32767},
-      {INFINITY, 32767},      {-INFINITY, -32768}, {NAN, 0},
+      {1.0f, 32767},     {-1.0f, -32768},     {1.5f, 32767},     {-7.0f, -32768},
+      {0.25f, 8192},     {-0.25f, -8192},     {2.9e-5f, 0},      {-2.9e-5f, 0},  // toward zero
+      {3.1e-5f, 1},      {-3.1e-5f, -1},      {0.99999f, 32767}, {-0.99999f, -32767},
+      {INFINITY, 32767}, {-INFINITY, -32768}, {NAN, 0},
   };
   // One at a time, and all in one run so that the eight-at-a-time path meets them too.
   const int n = sizeof cases / sizeof cases[0];
@@ -685,7 +695,8 @@ TEST(Conversion, SixteenBitRules) {
     for (const Case& c : cases) run.push_back(c.in);
   std::vector<INT16> converted(run.size(), 12345);
   ConvertFloatToPcm16(run.data(), converted.data(), static_cast<DWORD>(run.size()));
-  for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(converted[i], cases[i % n].out) << run[i] << " at " << i;
+  for (size_t i = 0; i < run.size(); ++i)
+    EXPECT_EQ(converted[i], cases[i % n].out) << run[i] << " at " << i;
   for (const Case& c : cases) {
     INT16 s = 12345;
     ConvertFloatToPcm16(&c.in, &s, 1);

@@ -10,7 +10,7 @@
 #include <vector>
 #include "kvGuids.h"
 #include "tests/integration/Server.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST(EditorTool, BadInputFailsWithAMessage) {
     const ToolResult r = RunProgram(kTool, c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
     EXPECT_NE(r.err.find("wahwah-editor: error: "), std::string::npos) << Describe(r);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << "expected \"" << c.message << "\"\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "expected \"" << c.message << "\"\n"
+                                                        << Describe(r);
   }
 }
 
@@ -106,8 +107,8 @@ public:
     wchar_t clsid[40] = {};
     StringFromGUID2(CLSID_kvWahwah, clsid, 40);
     HKEY key = nullptr;
-    m_wasRegistered = RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + clsid).c_str(), 0,
-                                    KEY_READ, &key) == ERROR_SUCCESS;
+    m_wasRegistered = RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + clsid).c_str(),
+                                    0, KEY_READ, &key) == ERROR_SUCCESS;
     if (key) RegCloseKey(key);
     m_ok = !m_wasRegistered || Regsvr32("/u /s") == 0;
   }
@@ -131,7 +132,8 @@ TEST(EditorTool, MissingDllFailsWithAMessage) {
   const std::wstring folder = L"editor-alone-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring copy = folder + L"\\" + kTool;
   ASSERT_TRUE(CreateDirectoryW((ProgramFolder() + folder).c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW((ProgramFolder() + kTool).c_str(), (ProgramFolder() + copy).c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW((ProgramFolder() + kTool).c_str(), (ProgramFolder() + copy).c_str(), FALSE));
   // --seconds only bounds the run should the tool find a filter after all.
   const ToolResult r = RunProgram(copy, {L"--seconds", L"3"});
   DeleteFileW((ProgramFolder() + copy).c_str());
@@ -161,9 +163,12 @@ TEST(EditorTool, SessionShowsTheFrameAndPlaysInRealTime) {
   int passes = 0;
   const size_t at = r.out.find("wahwah-editor: ");
   ASSERT_NE(at, std::string::npos) << Describe(r);
-  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "wahwah-editor: %lf s of audio played in %d pass", &played, &passes), 2)
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "wahwah-editor: %lf s of audio played in %d pass",
+                        &played, &passes),
+            2)
       << Describe(r);
-  EXPECT_GE(passes, 2) << "the 0.3 s file should have looped while the frame was open\n" << Describe(r);
+  EXPECT_GE(passes, 2) << "the 0.3 s file should have looped while the frame was open\n"
+                       << Describe(r);
   EXPECT_GE(played, 0.3 * (passes - 1)) << Describe(r);
   EXPECT_LE(played, wallSeconds + 0.1) << "faster than real time\n" << Describe(r);
 }

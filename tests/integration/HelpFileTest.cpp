@@ -9,15 +9,16 @@
 namespace {
 
 const char kHelpFileName[] = "VelunorkvWahwah.chm";
-const char kHelpTitle[] = "kv:Wahwah Help";   // the Title of help/VelunorkvWahwah.hhp
-const UINT kDisplayTopic = 0;                  // HH_DISPLAY_TOPIC
+const char kHelpTitle[] = "kv:Wahwah Help";  // the Title of help/VelunorkvWahwah.hhp
+const UINT kDisplayTopic = 0;                // HH_DISPLAY_TOPIC
 
 typedef HWND(WINAPI* HtmlHelpAFn)(HWND, LPCSTR, UINT, DWORD_PTR);
 
 HtmlHelpAFn HtmlHelpFunction() {
   static HtmlHelpAFn fn = [] {
     HMODULE control = LoadLibraryA("hhctrl.ocx");
-    return control ? reinterpret_cast<HtmlHelpAFn>(reinterpret_cast<void*>(GetProcAddress(control, MAKEINTRESOURCEA(14))))
+    return control ? reinterpret_cast<HtmlHelpAFn>(
+                         reinterpret_cast<void*>(GetProcAddress(control, MAKEINTRESOURCEA(14))))
                    : nullptr;
   }();
   return fn;

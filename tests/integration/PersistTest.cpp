@@ -88,7 +88,7 @@ TEST_F(PersistTest, SaveWritesTheRecordAndLoadGivesEveryValueBack) {
 
 TEST_F(PersistTest, ForeignOrShortRecordsChangeNothing) {
   std::vector<BYTE> foreign = Record(kDefaults);
-  foreign[4 + 15] ^= 0x01;                       // last identifier byte
+  foreign[4 + 15] ^= 0x01;  // last identifier byte
   std::vector<BYTE> wrongSize = Record(kDefaults);
   wrongSize[0] = 75;
   const INT32 changed[14] = {0, 1, 2000, 10, 0, 100, 10, 0, 1, 10, 10, 0, 0, 0};
@@ -100,8 +100,10 @@ TEST_F(PersistTest, ForeignOrShortRecordsChangeNothing) {
   } cases[] = {
       {"identifier differs in one byte", foreign, E_FAIL},
       {"size is not 76", wrongSize, E_FAIL},
-      {"stream ends inside the values", std::vector<BYTE>(valid.begin(), valid.begin() + 50), STG_E_READFAULT},
-      {"stream ends inside the head", std::vector<BYTE>(valid.begin(), valid.begin() + 10), STG_E_READFAULT},
+      {"stream ends inside the values", std::vector<BYTE>(valid.begin(), valid.begin() + 50),
+       STG_E_READFAULT},
+      {"stream ends inside the head", std::vector<BYTE>(valid.begin(), valid.begin() + 10),
+       STG_E_READFAULT},
   };
   for (const Case& c : cases) {
     IStream* s = StreamOf(c.bytes.data(), static_cast<ULONG>(c.bytes.size()));
@@ -112,12 +114,13 @@ TEST_F(PersistTest, ForeignOrShortRecordsChangeNothing) {
 }
 
 TEST_F(PersistTest, LoadClampsValuesAndTellsTheEditor) {
-  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_HR(S_OK, prop->SetNotifyWindow(window, 32700));
   INT32 values[14];
   std::memcpy(values, kDefaults, sizeof(values));
-  values[2] = 5000;   // LowFreq above 4000
-  values[0] = -1;     // Mode below 0
+  values[2] = 5000;  // LowFreq above 4000
+  values[0] = -1;    // Mode below 0
   IStream* s = StreamOf(Record(values).data(), 76);
   ASSERT_HR(S_OK, persist->Load(s));
   s->Release();
@@ -134,14 +137,14 @@ TEST_F(PersistTest, LoadClampsValuesAndTellsTheEditor) {
 
 TEST_F(PersistTest, DirtyFlagFollowsChangesAndSaves) {
   IStream* s = StreamOf(nullptr, 0);
-  EXPECT_HR(S_OK, persist->IsDirty());             // creation applied the default preset
+  EXPECT_HR(S_OK, persist->IsDirty());  // creation applied the default preset
   ASSERT_HR(S_OK, persist->Save(s, FALSE));
-  EXPECT_HR(S_OK, persist->IsDirty());             // kept
+  EXPECT_HR(S_OK, persist->IsDirty());  // kept
   ASSERT_HR(S_OK, persist->Save(s, TRUE));
   EXPECT_HR(S_FALSE, persist->IsDirty());
   ASSERT_HR(S_OK, persist->Save(s, FALSE));
   EXPECT_HR(S_FALSE, persist->IsDirty());
-  prop->SetWah(50, TRUE);                           // the value it already has
+  prop->SetWah(50, TRUE);  // the value it already has
   EXPECT_HR(S_FALSE, persist->IsDirty());
   prop->SetWah(51, TRUE);
   EXPECT_HR(S_OK, persist->IsDirty());

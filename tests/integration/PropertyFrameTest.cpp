@@ -20,10 +20,10 @@ const DWORD kFrameWaitMs = 10000;
 struct FrameWatch {
   HMODULE server = nullptr;
   HWND frame = nullptr;
-  HWND page = nullptr;   // the first window in the frame that the server's module made
+  HWND page = nullptr;  // the first window in the frame that the server's module made
   bool pageVisible = false;
   RECT pageRect = {};
-  std::wstring tab;      // the first tab's title
+  std::wstring tab;  // the first tab's title
 };
 
 BOOL CALLBACK FindFrame(HWND window, LPARAM param) {
@@ -48,7 +48,8 @@ BOOL CALLBACK FindPage(HWND window, LPARAM param) {
     item.cchTextMax = 128;
     if (SendMessageW(window, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) watch->tab = text;
   }
-  if (!watch->page && reinterpret_cast<HMODULE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) == watch->server) {
+  if (!watch->page &&
+      reinterpret_cast<HMODULE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) == watch->server) {
     watch->page = window;
     watch->pageVisible = IsWindowVisible(window) != FALSE;
     GetWindowRect(window, &watch->pageRect);
@@ -66,7 +67,7 @@ DWORD WINAPI WatchFrame(void* param) {
     if (!watch->frame) continue;
     EnumChildWindows(watch->frame, FindPage, reinterpret_cast<LPARAM>(watch));
     if (watch->page && watch->pageVisible) break;
-    watch->page = nullptr;   // not shown yet: look again
+    watch->page = nullptr;  // not shown yet: look again
   }
   if (watch->frame) PostMessageW(watch->frame, WM_COMMAND, IDCANCEL, 0);
   return 0;
@@ -74,7 +75,8 @@ DWORD WINAPI WatchFrame(void* param) {
 
 std::wstring PageTitle(IClassFactory* pages) {
   IPropertyPage* page = nullptr;
-  if (FAILED(pages->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)))) return L"<no page>";
+  if (FAILED(pages->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page))))
+    return L"<no page>";
   PROPPAGEINFO info = {};
   info.cb = sizeof(info);
   std::wstring title = L"<no title>";
@@ -94,16 +96,18 @@ TEST(PropertyFrame, ThePageOpensInTheSystemsFrame) {
   // The frame creates the page by class identifier; this process offers the server's
   // factory for it, so no registration is needed.
   IClassFactory* pages = nullptr;
-  ASSERT_HR(S_OK, server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory, reinterpret_cast<void**>(&pages)));
+  ASSERT_HR(S_OK, server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory,
+                                        reinterpret_cast<void**>(&pages)));
   DWORD cookie = 0;
-  ASSERT_HR(S_OK, CoRegisterClassObject(CLSID_kvWahwahPropPage, pages, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &cookie));
+  ASSERT_HR(S_OK, CoRegisterClassObject(CLSID_kvWahwahPropPage, pages, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie));
   const std::wstring title = PageTitle(pages);
 
   IUnknown* filter = nullptr;
   ASSERT_HR(S_OK, CreateFilter(nullptr, IID_IUnknown, reinterpret_cast<void**>(&filter)));
   ISpecifyPropertyPages* specify = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)));
+  ASSERT_HR(S_OK,
+            filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)));
   CAUUID ids = {};
   ASSERT_HR(S_OK, specify->GetPages(&ids));
   specify->Release();
@@ -114,8 +118,8 @@ TEST(PropertyFrame, ThePageOpensInTheSystemsFrame) {
   watch.server = server.module;
   HANDLE watcher = CreateThread(nullptr, 0, WatchFrame, &watch, 0, nullptr);
   ASSERT_NE(nullptr, watcher);
-  const HRESULT shown = OleCreatePropertyFrame(nullptr, 40, 40, kCaption, 1, &filter, ids.cElems, ids.pElems, 0, 0,
-                                               nullptr);
+  const HRESULT shown = OleCreatePropertyFrame(nullptr, 40, 40, kCaption, 1, &filter, ids.cElems,
+                                               ids.pElems, 0, 0, nullptr);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, kFrameWaitMs + 5000));
   CloseHandle(watcher);
   CoTaskMemFree(ids.pElems);

@@ -12,7 +12,8 @@ namespace {
 
 const char kFilterKey[] = "CLSID\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}";
 const char kPageKey[] = "CLSID\\{B654CD81-1CD2-4E70-8FB9-017CCC52ED68}";
-const char kTypes[] = "\\Types\\{73647561-0000-0010-8000-00AA00389B71}\\{00000000-0000-0000-0000-000000000000}";
+const char kTypes[] =
+    "\\Types\\{73647561-0000-0010-8000-00AA00389B71}\\{00000000-0000-0000-0000-000000000000}";
 
 int Regsvr32(const char* options, const char* environment = nullptr) {
   return RunProcess(std::string("regsvr32 ") + options + " \"" + ServerPath() + "\"", environment);
@@ -29,7 +30,8 @@ std::string StringValue(const std::string& key, const char* name) {
   char data[MAX_PATH] = {};
   DWORD size = sizeof(data) - 1, type = 0;
   HKEY k = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+    return "<no key>";
   LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(k);
   if (rc != ERROR_SUCCESS) return "<no value>";
@@ -73,7 +75,8 @@ TEST_F(RegistrationTest, RegisterWritesEveryKeyAndTheMapperSeesBothPins) {
   };
   for (const StringCase& c : strings) EXPECT_EQ(c.expected, StringValue(c.key, c.name)) << c.key;
   for (const std::string& key : {filter, page})
-    EXPECT_EQ(0, _stricmp(ServerPath().c_str(), StringValue(key + "\\InprocServer32", nullptr).c_str()))
+    EXPECT_EQ(
+        0, _stricmp(ServerPath().c_str(), StringValue(key + "\\InprocServer32", nullptr).c_str()))
         << StringValue(key + "\\InprocServer32", nullptr);
 
   struct DwordCase {
@@ -81,11 +84,13 @@ TEST_F(RegistrationTest, RegisterWritesEveryKeyAndTheMapperSeesBothPins) {
     const char* name;
     long expected;
   } dwords[] = {
-      {"In", "AllowedMany", 0},  {"In", "AllowedZero", 0},  {"In", "IsRendered", 0},  {"In", "Direction", 0},
-      {"Out", "AllowedMany", 0}, {"Out", "AllowedZero", 0}, {"Out", "IsRendered", 0}, {"Out", "Direction", 1},
+      {"In", "AllowedMany", 0}, {"In", "AllowedZero", 0},  {"In", "IsRendered", 0},
+      {"In", "Direction", 0},   {"Out", "AllowedMany", 0}, {"Out", "AllowedZero", 0},
+      {"Out", "IsRendered", 0}, {"Out", "Direction", 1},
   };
   for (const DwordCase& c : dwords)
-    EXPECT_EQ(c.expected, DwordValue(filter + "\\Pins\\" + c.pin, c.name)) << c.pin << " " << c.name;
+    EXPECT_EQ(c.expected, DwordValue(filter + "\\Pins\\" + c.pin, c.name))
+        << c.pin << " " << c.name;
   EXPECT_TRUE(KeyExists(filter + "\\Pins\\In" + kTypes));
   EXPECT_TRUE(KeyExists(filter + "\\Pins\\Out" + kTypes));
 
@@ -116,11 +121,13 @@ TEST_F(RegistrationTest, FailingMapperStepLeavesEveryKey) {
   HMODULE quartz = LoadLibraryA("quartz.dll");
   const std::string appKey = std::string("Software\\Wine\\AppDefaults\\") + name + "\\DllOverrides";
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, appKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, appKey.c_str(), 0, nullptr, 0,
+                                           KEY_WRITE, nullptr, &key, nullptr));
   RegSetValueExA(key, "quartz", 0, REG_SZ, reinterpret_cast<const BYTE*>("disabled"), 9);
   RegCloseKey(key);
-  const int result = RunProcess(std::string("\"") + exe +
-                                "\" --gtest_also_run_disabled_tests --gtest_filter=RegistrationChild.*");
+  const int result =
+      RunProcess(std::string("\"") + exe +
+                 "\" --gtest_also_run_disabled_tests --gtest_filter=RegistrationChild.*");
   RegDeleteKeyA(HKEY_CURRENT_USER, appKey.c_str());
   EXPECT_TRUE(FAILED(static_cast<HRESULT>(result))) << std::hex << result;
 
@@ -128,7 +135,8 @@ TEST_F(RegistrationTest, FailingMapperStepLeavesEveryKey) {
   EXPECT_EQ("Both", StringValue(std::string(kFilterKey) + "\\InprocServer32", "ThreadingModel"));
   EXPECT_TRUE(KeyExists(std::string(kFilterKey) + "\\Pins\\Out" + kTypes));
   EXPECT_EQ("Velunor:kv Wahwah Property Page", StringValue(kPageKey, nullptr));
-  EXPECT_EQ("Velunor:kv Wahwah", StringValue("Filter\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}", nullptr));
+  EXPECT_EQ("Velunor:kv Wahwah",
+            StringValue("Filter\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}", nullptr));
   EXPECT_TRUE(MapperFinds(true, MEDIATYPE_Audio));
   if (quartz) FreeLibrary(quartz);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include <mmreg.h>
 #include "kvGuids.h"
+#include "tests/support/WaveFormat.h"
 
 std::string TestFolder() {
   char path[MAX_PATH];
@@ -20,10 +21,14 @@ const Server& TheServer() {
     Server s;
     s.module = LoadLibraryA(ServerPath().c_str());
     if (s.module) {
-      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllGetClassObject")));
-      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllCanUnloadNow")));
-      s.registerServer = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllRegisterServer")));
-      s.unregisterServer = reinterpret_cast<Server::PlainFn>(reinterpret_cast<void*>(GetProcAddress(s.module, "DllUnregisterServer")));
+      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(
+          reinterpret_cast<void*>(GetProcAddress(s.module, "DllGetClassObject")));
+      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(
+          reinterpret_cast<void*>(GetProcAddress(s.module, "DllCanUnloadNow")));
+      s.registerServer = reinterpret_cast<Server::PlainFn>(
+          reinterpret_cast<void*>(GetProcAddress(s.module, "DllRegisterServer")));
+      s.unregisterServer = reinterpret_cast<Server::PlainFn>(
+          reinterpret_cast<void*>(GetProcAddress(s.module, "DllUnregisterServer")));
     }
     return s;
   }();
@@ -34,32 +39,29 @@ HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv) {
   const Server& server = TheServer();
   if (!server.getClassObject) return E_FAIL;
   IClassFactory* factory = nullptr;
-  HRESULT hr = server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  HRESULT hr =
+      server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(outer, riid, ppv);
   factory->Release();
   return hr;
 }
 
-bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits, const void* data,
-              DWORD bytes) {
+bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits,
+              const void* data, DWORD bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool extensible = tag == WAVE_FORMAT_EXTENSIBLE;
   WAVEFORMATEXTENSIBLE wf = {};
-  wf.Format.wFormatTag = tag;
-  wf.Format.nChannels = channels;
-  wf.Format.nSamplesPerSec = rate;
-  wf.Format.wBitsPerSample = bits;
-  wf.Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  wf.Format.nAvgBytesPerSec = wf.Format.nBlockAlign * rate;
+  wf.Format = MakeWaveFormat(tag, channels, rate, bits);
   DWORD fmtBytes = 16;
   if (extensible) {
     wf.Format.cbSize = 22;
     wf.Samples.wValidBitsPerSample = bits;
     wf.dwChannelMask = channels == 2 ? 3 : 4;
     // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT: the float tag in the base GUID.
-    wf.SubFormat = {WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    wf.SubFormat = {
+        WAVE_FORMAT_IEEE_FLOAT, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     fmtBytes = 40;
   }
   DWORD riffSize = 4 + 8 + fmtBytes + 8 + bytes;
@@ -99,14 +101,16 @@ int RunProcess(const std::string& commandLine, const char* extraEnvironment) {
   STARTUPINFOA si = {};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, env.empty() ? nullptr : env.data(),
-                      nullptr, &si, &pi))
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0,
+                      env.empty() ? nullptr : env.data(), nullptr, &si, &pi))
     return -1;
   // Well inside the test watchdog's limit. A child that hangs is ended and reported as
   // STILL_ACTIVE, which no caller takes for success or for an HRESULT failure.
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  else TerminateProcess(pi.hProcess, 1);
+  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  else
+    TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return static_cast<int>(code);

@@ -18,7 +18,7 @@ struct Server {
 // The DLL beside the test program, loaded once per process.
 const Server& TheServer();
 std::string ServerPath();
-std::string TestFolder();   // the folder of the test program
+std::string TestFolder();  // the folder of the test program
 
 // A new filter through the class factory (outer may be null), asking for riid.
 HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv);
@@ -31,4 +31,3 @@ std::string TempFile(const char* stem);
 
 // Runs one command line and waits; the exit code, or -1 when it did not start.
 int RunProcess(const std::string& commandLine, const char* extraEnvironment = nullptr);
-

@@ -40,25 +40,31 @@ TEST_F(ServerTest, GetClassObjectChecksTheInterfaceBeforeTheClass) {
   };
   for (const Case& c : cases) {
     IUnknown* object = reinterpret_cast<IUnknown*>(1);
-    EXPECT_HR(c.expected, TheServer().getClassObject(*c.clsid, *c.iid, reinterpret_cast<void**>(&object)));
-    if (c.expected == S_OK) object->Release();
-    else EXPECT_EQ(nullptr, object);
+    EXPECT_HR(c.expected,
+              TheServer().getClassObject(*c.clsid, *c.iid, reinterpret_cast<void**>(&object)));
+    if (c.expected == S_OK)
+      object->Release();
+    else
+      EXPECT_EQ(nullptr, object);
   }
 }
 
 TEST_F(ServerTest, CanUnloadOnlyWhenNoFactoryObjectOrLockIsLeft) {
   EXPECT_HR(S_OK, TheServer().canUnloadNow());
   IClassFactory* factory = nullptr;
-  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory)));
   EXPECT_HR(S_FALSE, TheServer().canUnloadNow());
   IBaseFilter* filter = nullptr;
-  ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)));
+  ASSERT_HR(S_OK,
+            factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)));
   EXPECT_HR(S_OK, factory->LockServer(TRUE));
   factory->Release();
-  EXPECT_HR(S_FALSE, TheServer().canUnloadNow());   // filter and lock
+  EXPECT_HR(S_FALSE, TheServer().canUnloadNow());  // filter and lock
   filter->Release();
-  EXPECT_HR(S_FALSE, TheServer().canUnloadNow());   // lock
-  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+  EXPECT_HR(S_FALSE, TheServer().canUnloadNow());  // lock
+  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory)));
   factory->LockServer(FALSE);
   factory->Release();
   EXPECT_HR(S_OK, TheServer().canUnloadNow());
@@ -83,9 +89,10 @@ public:
 
 TEST_F(ServerTest, FactoryChecksArgumentsAndAggregationRequest) {
   IClassFactory* factory = nullptr;
-  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory)));
   EXPECT_HR(E_POINTER, factory->CreateInstance(nullptr, IID_IBaseFilter, nullptr));
-  Outer outer;   // never called: the request is refused first
+  Outer outer;  // never called: the request is refused first
   void* object = reinterpret_cast<void*>(1);
   EXPECT_HR(E_NOINTERFACE, factory->CreateInstance(&outer, IID_IBaseFilter, &object));
   EXPECT_EQ(1u, outer.count);
@@ -101,7 +108,7 @@ TEST_F(ServerTest, AggregatedFilterSendsEveryFaceToTheOuterObject) {
   EXPECT_EQ(1u, outer.count);
   IBaseFilter* filter = nullptr;
   ASSERT_HR(S_OK, outer.inner->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter)));
-  EXPECT_EQ(2u, outer.count);   // the face counted on the outer object
+  EXPECT_EQ(2u, outer.count);  // the face counted on the outer object
   IUnknown* identity = nullptr;
   ASSERT_HR(S_OK, filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
   EXPECT_EQ(static_cast<IUnknown*>(&outer), identity);
@@ -119,10 +126,19 @@ TEST_F(ServerTest, AggregatedFilterSendsEveryFaceToTheOuterObject) {
 TEST_F(ServerTest, QueryInterfaceRoutesEveryFace) {
   IBaseFilter* filter = nullptr;
   ASSERT_HR(S_OK, CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)));
-  const IID* answered[] = {&IID_IQvPlugInProp, &IID_ISpecifyPropertyPages, &IID_IPersistStream,
-                           &IID_IStaticFilterPreset, &IID_IMediaParams, &IID_IMediaParamInfo,
-                           &IID_IMediaParamsSetUICallback, &IID_IMediaParamsUICallback, &IID_IBaseFilter,
-                           &IID_IMediaFilter, &IID_IPersist, &IID_IAMovieSetup, &IID_IUnknown};
+  const IID* answered[] = {&IID_IQvPlugInProp,
+                           &IID_ISpecifyPropertyPages,
+                           &IID_IPersistStream,
+                           &IID_IStaticFilterPreset,
+                           &IID_IMediaParams,
+                           &IID_IMediaParamInfo,
+                           &IID_IMediaParamsSetUICallback,
+                           &IID_IMediaParamsUICallback,
+                           &IID_IBaseFilter,
+                           &IID_IMediaFilter,
+                           &IID_IPersist,
+                           &IID_IAMovieSetup,
+                           &IID_IUnknown};
   IUnknown* identity = nullptr;
   ASSERT_HR(S_OK, filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
   for (const IID* iid : answered) {
@@ -135,8 +151,8 @@ TEST_F(ServerTest, QueryInterfaceRoutesEveryFace) {
     EXPECT_HR(S_OK, face->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&base)));
     EXPECT_EQ(filter, base);
     if (base) base->Release();
-    if (*iid != IID_IMediaParams && *iid != IID_IMediaParamInfo && *iid != IID_IMediaParamsSetUICallback &&
-        *iid != IID_IMediaParamsUICallback) {
+    if (*iid != IID_IMediaParams && *iid != IID_IMediaParamInfo &&
+        *iid != IID_IMediaParamsSetUICallback && *iid != IID_IMediaParamsUICallback) {
       face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back));
       EXPECT_EQ(identity, back);
       back->Release();
@@ -198,7 +214,8 @@ TEST_F(ServerTest, ClassIdIsTheSameOnBothFacesAndPagesNameTheEditor) {
   persist->Release();
 
   ISpecifyPropertyPages* pages = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)));
+  ASSERT_HR(S_OK,
+            filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)));
   CAUUID list = {};
   ASSERT_HR(S_OK, pages->GetPages(&list));
   ASSERT_EQ(1u, list.cElems);
@@ -210,15 +227,18 @@ TEST_F(ServerTest, ClassIdIsTheSameOnBothFacesAndPagesNameTheEditor) {
 
 TEST_F(ServerTest, PageTemplateCreatesAPropertyPageWithTheProductTitle) {
   IClassFactory* factory = nullptr;
-  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+  ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory)));
   IPropertyPage* page = nullptr;
-  ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)));
+  ASSERT_HR(S_OK,
+            factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)));
   factory->Release();
   PROPPAGEINFO info = {};
   ASSERT_HR(S_OK, page->GetPageInfo(&info));
   EXPECT_STREQ(L"kv:wahwah", info.pszTitle);
   CoTaskMemFree(info.pszTitle);
-  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr,
+                                nullptr, nullptr);
   RECT r = {0, 0, info.size.cx, info.size.cy};
   EXPECT_HR(S_OK, page->Activate(parent, &r, FALSE));
   EXPECT_NE(nullptr, GetWindow(parent, GW_CHILD));

@@ -97,19 +97,20 @@ TEST_F(StreamTest, AcceptsExactlyTheListedFormats) {
     ULONG formatBytes;
     HRESULT expected;
   } cases[] = {
-      {WAVE_FORMAT_PCM, 1, 16, 18, S_OK},         {WAVE_FORMAT_PCM, 2, 16, 16, S_OK},
-      {WAVE_FORMAT_IEEE_FLOAT, 1, 32, 18, S_OK},  {WAVE_FORMAT_IEEE_FLOAT, 2, 32, 18, S_OK},
-      {WAVE_FORMAT_IEEE_FLOAT, 2, 64, 18, S_OK},  {WAVE_FORMAT_IEEE_FLOAT, 1, 64, 18, S_OK},
-      {WAVE_FORMAT_PCM, 2, 24, 18, S_FALSE},      {WAVE_FORMAT_PCM, 2, 8, 18, S_FALSE},
-      {WAVE_FORMAT_PCM, 2, 32, 18, S_FALSE},      {WAVE_FORMAT_PCM, 3, 16, 18, S_FALSE},
-      {WAVE_FORMAT_PCM, 0, 16, 18, S_FALSE},      {WAVE_FORMAT_PCM, 2, 16, 14, S_FALSE},
+      {WAVE_FORMAT_PCM, 1, 16, 18, S_OK},           {WAVE_FORMAT_PCM, 2, 16, 16, S_OK},
+      {WAVE_FORMAT_IEEE_FLOAT, 1, 32, 18, S_OK},    {WAVE_FORMAT_IEEE_FLOAT, 2, 32, 18, S_OK},
+      {WAVE_FORMAT_IEEE_FLOAT, 2, 64, 18, S_OK},    {WAVE_FORMAT_IEEE_FLOAT, 1, 64, 18, S_OK},
+      {WAVE_FORMAT_PCM, 2, 24, 18, S_FALSE},        {WAVE_FORMAT_PCM, 2, 8, 18, S_FALSE},
+      {WAVE_FORMAT_PCM, 2, 32, 18, S_FALSE},        {WAVE_FORMAT_PCM, 3, 16, 18, S_FALSE},
+      {WAVE_FORMAT_PCM, 0, 16, 18, S_FALSE},        {WAVE_FORMAT_PCM, 2, 16, 14, S_FALSE},
       {WAVE_FORMAT_IEEE_FLOAT, 2, 16, 18, S_FALSE}, {WAVE_FORMAT_EXTENSIBLE, 2, 32, 18, S_FALSE},
   };
   for (const Case& c : cases) {
     CMediaType mt;
     MakeAudioType(&mt, c.tag, c.channels, 44100, c.bits, 0, c.formatBytes);
-    EXPECT_HR(c.expected, input->QueryAccept(&mt)) << "tag " << c.tag << " ch " << c.channels << " bits " << c.bits
-                                                   << " bytes " << c.formatBytes;
+    EXPECT_HR(c.expected, input->QueryAccept(&mt))
+        << "tag " << c.tag << " ch " << c.channels << " bits " << c.bits << " bytes "
+        << c.formatBytes;
     EXPECT_HR(c.expected, output->QueryAccept(&mt));
   }
   CMediaType mt;
@@ -146,7 +147,7 @@ TEST_F(StreamTest, SampleIsProcessedInPlaceAndCutToWholeFrames) {
   REFERENCE_TIME t = 0;
   ASSERT_HR(S_OK, source->Push(pcm, 10, true, &t, nullptr, &pushed));
   ASSERT_EQ(1u, sink->Pin()->samples.size());
-  EXPECT_EQ(pushed, sink->Pin()->samples[0]);   // the same sample object, handed on
+  EXPECT_EQ(pushed, sink->Pin()->samples[0]);  // the same sample object, handed on
   EXPECT_EQ(8, sink->Pin()->lengths[0]);
   // With "Mix" 0 the 16-bit output equals the input exactly.
   prop->SetMix(0, FALSE);
@@ -157,15 +158,17 @@ TEST_F(StreamTest, SampleIsProcessedInPlaceAndCutToWholeFrames) {
 
 TEST_F(StreamTest, DiscontinuitySetsThePositionAndLaterSamplesCountFrames) {
   ASSERT_HR(S_OK, Connect(WAVE_FORMAT_PCM, 2, 44100, 16));
-  AutomateLowFreq(0.37f, 0, 100000000);   // 0.0 at 0 s to 0.37 at 10 s
+  AutomateLowFreq(0.37f, 0, 100000000);  // 0.0 at 0 s to 0.37 at 10 s
   ASSERT_HR(S_OK, Start());
   // LowFreq at a stream position p: floor(0.37 × (p / 44100) / 10 × 3900 + 100 + 0.5).
-  auto expected = [](double frames) { return static_cast<int>(std::floor(0.37 * (frames / 44100) / 10 * 3900 + 100.5)); };
-  ASSERT_HR(S_OK, Push16(512, true, 10000000));          // 1 s
+  auto expected = [](double frames) {
+    return static_cast<int>(std::floor(0.37 * (frames / 44100) / 10 * 3900 + 100.5));
+  };
+  ASSERT_HR(S_OK, Push16(512, true, 10000000));  // 1 s
   EXPECT_EQ(expected(44100), LowFreq());
-  ASSERT_HR(S_OK, Push16(512, false, 30000000));         // its time stamp is not read
+  ASSERT_HR(S_OK, Push16(512, false, 30000000));  // its time stamp is not read
   EXPECT_EQ(expected(44612), LowFreq());
-  ASSERT_HR(S_OK, Push16(512, true, 0, false));          // a discontinuity without a time
+  ASSERT_HR(S_OK, Push16(512, true, 0, false));  // a discontinuity without a time
   EXPECT_EQ(expected(45124), LowFreq());
 }
 
@@ -211,7 +214,8 @@ TEST_F(StreamTest, IdleUntilTheFirstSampleAfterEachStart) {
 }
 
 TEST_F(StreamTest, SettingEachPinsTypePostsItsCodeToTheEditorWindow) {
-  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, window);
   ASSERT_HR(S_OK, prop->SetNotifyWindow(window, 32700));
   MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
@@ -219,10 +223,11 @@ TEST_F(StreamTest, SettingEachPinsTypePostsItsCodeToTheEditorWindow) {
   ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
   std::vector<WPARAM> posted;
   MSG msg;
-  while (PeekMessageA(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) posted.push_back(msg.wParam);
+  while (PeekMessageA(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+    posted.push_back(msg.wParam);
   ASSERT_EQ(2u, posted.size());
-  EXPECT_EQ(MAKEWPARAM(32700, 0), posted[0]);   // input pin
-  EXPECT_EQ(MAKEWPARAM(32700, 1), posted[1]);   // output pin
+  EXPECT_EQ(MAKEWPARAM(32700, 0), posted[0]);  // input pin
+  EXPECT_EQ(MAKEWPARAM(32700, 1), posted[1]);  // output pin
   prop->SetNotifyWindow(window, 0);
   DestroyWindow(window);
 }

@@ -4,9 +4,12 @@
 #include "tests/support/ReferenceWah.h"
 
 namespace {
-const CLSID kSampleGrabber = {0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
+const CLSID kSampleGrabber = {
+    0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+const CLSID kNullRenderer = {
+    0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+const CLSID kWaveParser = {
+    0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 
 template <typename T>
 void SafeRelease(T*& p) {
@@ -15,7 +18,8 @@ void SafeRelease(T*& p) {
 }
 
 HRESULT Create(REFCLSID clsid, IBaseFilter** out) {
-  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(out));
+  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                          reinterpret_cast<void**>(out));
 }
 
 HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to) {
@@ -65,8 +69,10 @@ IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
   IPin* found = nullptr;
   while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
     PIN_DIRECTION d;
-    if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction) found = pin;
-    else pin->Release();
+    if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
+      found = pin;
+    else
+      pin->Release();
   }
   pins->Release();
   return found;
@@ -81,7 +87,7 @@ SystemGraph::SystemGraph() {
   graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
   IMediaFilter* mf = nullptr;
   if (SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mf)))) {
-    mf->SetSyncSource(nullptr);   // as fast as possible
+    mf->SetSyncSource(nullptr);  // as fast as possible
     mf->Release();
   }
 }
@@ -159,7 +165,8 @@ HRESULT SystemGraph::RunToCompletion(long timeoutMs) {
 HRESULT SystemGraph::SeekToStart() {
   if (!seeking) return E_NOINTERFACE;
   LONGLONG zero = 0;
-  return seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  return seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr,
+                               AM_SEEKING_NoPositioning);
 }
 
 std::vector<INT16> MakeStereoSignal(int frames, double rate) {
@@ -177,7 +184,8 @@ std::vector<INT16> MakeStereoSignal(int frames, double rate) {
 
 std::vector<INT16> ExpectedDefaultOutput(const std::vector<INT16>& input, double rate) {
   std::vector<double> frames(input.size());
-  for (size_t i = 0; i < input.size(); ++i) frames[i] = static_cast<float>(input[i] * (1.0 / 32768));
+  for (size_t i = 0; i < input.size(); ++i)
+    frames[i] = static_cast<float>(input[i] * (1.0 / 32768));
   const std::vector<double> written =
       wah_ref::Process(wah_ref::Defaults(), 2, rate, frames, wah_ref::Stream::Pcm16);
   std::vector<INT16> out(input.size());

@@ -18,13 +18,17 @@ public:
 
   void Clear();
   std::vector<BYTE> data;
-  std::vector<long> lengths;   // bytes of each sample, in order
+  std::vector<long> lengths;  // bytes of each sample, in order
 
 private:
-  CRITICAL_SECTION m_lock = [] { CRITICAL_SECTION cs; InitializeCriticalSection(&cs); return cs; }();
+  CRITICAL_SECTION m_lock = [] {
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    return cs;
+  }();
 };
 
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION direction);   // with a reference, or null
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION direction);  // with a reference, or null
 
 struct SystemGraph {
   SystemGraph();

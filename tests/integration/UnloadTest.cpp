@@ -71,7 +71,8 @@ std::string StreamThrough(IBaseFilter* effect) {
     REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * 10000000 / 44100;
     hr = source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
   }
-  if (FAILED(hr)) failure = "streaming: " + HrText(hr);
+  if (FAILED(hr))
+    failure = "streaming: " + HrText(hr);
   else if (sink->Pin()->data.size() != size_t(kBlocks) * kFrames * 4)
     failure = "streaming: " + std::to_string(sink->Pin()->data.size()) + " bytes came out";
   source->Stop();
@@ -107,7 +108,8 @@ std::string OneCycle() {
                                                reinterpret_cast<void**>(&factory))
                               : E_FAIL;
   IBaseFilter* filter = nullptr;
-  if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+  if (SUCCEEDED(hr))
+    hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
   if (factory) factory->Release();
   if (FAILED(hr)) failure = "creating the filter: " + HrText(hr);
   if (filter) {

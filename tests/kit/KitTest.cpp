@@ -6,21 +6,22 @@
 #include <functional>
 #include "kit/Kit.h"
 #include "tests/kit/TestFilters.h"
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include "tests/support/HrCheck.h"
 #include <uuids.h>
 
 namespace {
 
-const CLSID CLSID_Negate = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x03}};
+const CLSID CLSID_Negate = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x03}};
 
 class CNegate : public CTransInPlaceFilter {
 public:
-  explicit CNegate(IUnknown* outer = nullptr, HRESULT* phr = nullptr)
-      : CTransInPlaceFilter(L"negate", outer, CLSID_Negate, phr ? phr : &m_hr) {}
+  explicit CNegate(IUnknown* outer = nullptr) : CTransInPlaceFilter(outer, CLSID_Negate) {}
   HRESULT CheckInputType(const CMediaType* mt) override {
     if (mt->majortype != MEDIATYPE_Audio || mt->cbFormat < 16) return E_INVALIDARG;
-    return reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat)->wBitsPerSample == 16 ? S_OK : E_INVALIDARG;
+    return reinterpret_cast<const WAVEFORMATEX*>(mt->pbFormat)->wBitsPerSample == 16 ? S_OK
+                                                                                     : E_INVALIDARG;
   }
   HRESULT Transform(IMediaSample* sample) override {
     BYTE* p = nullptr;
@@ -29,17 +30,20 @@ public:
     for (long i = 0; i < sample->GetActualDataLength() / 2; ++i) s[i] = static_cast<INT16>(-s[i]);
     return S_OK;
   }
-  HRESULT StartStreaming() override { ++starts; return S_OK; }
-  HRESULT StopStreaming() override { ++stops; return S_OK; }
+  HRESULT StartStreaming() override {
+    ++starts;
+    return S_OK;
+  }
+  HRESULT StopStreaming() override {
+    ++stops;
+    return S_OK;
+  }
   HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType*) override {
     typesSet.push_back(direction);
     return S_OK;
   }
   int starts = 0, stops = 0;
   std::vector<PIN_DIRECTION> typesSet;
-
-private:
-  HRESULT m_hr = S_OK;
 };
 
 class KitTest : public ::testing::Test {
@@ -88,7 +92,8 @@ protected:
     sink->Stop();
   }
   HRESULT PushFrames(const std::vector<INT16>& pcm, IMediaSample** sent = nullptr) {
-    return source->Push(pcm.data(), static_cast<long>(pcm.size() * 2), false, nullptr, nullptr, sent);
+    return source->Push(pcm.data(), static_cast<long>(pcm.size() * 2), false, nullptr, nullptr,
+                        sent);
   }
 
   CNegate* filter = nullptr;
@@ -138,7 +143,8 @@ TEST_F(KitTest, Interfaces) {
   filterIdentity->Release();
   CTestSink* renderer = Hold(new CTestSink(TRUE));
   IAMFilterMiscFlags* flags = nullptr;
-  ASSERT_HR(S_OK, renderer->NonDelegatingQueryInterface(IID_IAMFilterMiscFlags, reinterpret_cast<void**>(&flags)));
+  ASSERT_HR(S_OK, renderer->NonDelegatingQueryInterface(IID_IAMFilterMiscFlags,
+                                                        reinterpret_cast<void**>(&flags)));
   EXPECT_EQ(static_cast<ULONG>(AM_FILTER_MISC_FLAGS_IS_RENDERER), flags->GetMiscFlags());
   flags->Release();
   renderer->NonDelegatingRelease();
@@ -165,7 +171,8 @@ TEST_F(KitTest, Aggregation) {
   Outer outer;
   outer.inner = Hold(new CNegate(&outer));
   IBaseFilter* face = nullptr;
-  ASSERT_HR(S_OK, outer.inner->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&face)));
+  ASSERT_HR(S_OK, outer.inner->NonDelegatingQueryInterface(IID_IBaseFilter,
+                                                           reinterpret_cast<void**>(&face)));
   EXPECT_EQ(2u, outer.count);
   EXPECT_EQ(1, outer.inner->RefCount());
   IUnknown* identity = nullptr;
@@ -174,7 +181,7 @@ TEST_F(KitTest, Aggregation) {
   identity->Release();
   IPin* pin = nullptr;
   ASSERT_HR(S_OK, face->FindPin(L"Output", &pin));
-  EXPECT_EQ(3u, outer.count);   // pins count on the outer object too
+  EXPECT_EQ(3u, outer.count);  // pins count on the outer object too
   pin->Release();
   face->Release();
   EXPECT_EQ(1u, outer.count);
@@ -296,7 +303,7 @@ TEST_F(KitTest, MediaTypes) {
 TEST_F(KitTest, Connection) {
   // Wrong direction, then a refused type: nothing stays half connected.
   EXPECT_HR(VFW_E_INVALID_DIRECTION, output->Connect(source->Pin(), nullptr));
-  EXPECT_HR(E_UNEXPECTED, input->Connect(source->Pin(), nullptr));   // connections start at outputs
+  EXPECT_HR(E_UNEXPECTED, input->Connect(source->Pin(), nullptr));  // connections start at outputs
   EXPECT_HR(E_UNEXPECTED, output->ReceiveConnection(input, &source->Pin()->offered));
   CMediaType pcm8;
   MakeAudioType(&pcm8, WAVE_FORMAT_PCM, 2, 44100, 8);
@@ -340,7 +347,7 @@ TEST_F(KitTest, StateWhileUnconnected) {
   EXPECT_HR(S_OK, filter->GetState(0, &state));
   EXPECT_EQ(State_Running, state);
   EXPECT_HR(S_OK, filter->Stop());
-  EXPECT_EQ(0, filter->starts);   // streaming needs both pins connected
+  EXPECT_EQ(0, filter->starts);  // streaming needs both pins connected
   EXPECT_EQ(0, filter->stops);
   IReferenceClock* clock = reinterpret_cast<IReferenceClock*>(1);
   EXPECT_HR(S_OK, filter->GetSyncSource(&clock));
@@ -388,10 +395,10 @@ TEST_F(KitTest, StreamingProcessesInPlaceWhateverTheAllocators) {
 TEST_F(KitTest, StreamingStateEndOfStreamAndSegments) {
   ConnectAll();
   const std::vector<INT16> pcm = {5, 6};
-  EXPECT_HR(VFW_E_NOT_COMMITTED, PushFrames(pcm));   // the source's allocator is idle
+  EXPECT_HR(VFW_E_NOT_COMMITTED, PushFrames(pcm));  // the source's allocator is idle
   ASSERT_HR(S_OK, sink->Pause());
   ASSERT_HR(S_OK, source->Pause());
-  EXPECT_HR(VFW_E_WRONG_STATE, PushFrames(pcm));     // our filter is still stopped
+  EXPECT_HR(VFW_E_WRONG_STATE, PushFrames(pcm));  // our filter is still stopped
   ASSERT_HR(S_OK, filter->Pause());
   EXPECT_HR(S_OK, PushFrames(pcm));
   EXPECT_HR(S_OK, input->NewSegment(1000, 2000, 1.0));
@@ -402,7 +409,7 @@ TEST_F(KitTest, StreamingStateEndOfStreamAndSegments) {
   EXPECT_HR(VFW_E_SAMPLE_REJECTED_EOS, PushFrames(pcm));
   ASSERT_HR(S_OK, filter->Run(0));
   StopAll();
-  ASSERT_HR(S_OK, filter->Pause());   // a new start clears the end of stream
+  ASSERT_HR(S_OK, filter->Pause());  // a new start clears the end of stream
   ASSERT_HR(S_OK, sink->Pause());
   ASSERT_HR(S_OK, source->Pause());
   EXPECT_HR(S_OK, PushFrames(pcm));
@@ -415,7 +422,7 @@ TEST_F(KitTest, Flushing) {
   const std::vector<INT16> pcm = {5, 6};
   ASSERT_HR(S_OK, input->BeginFlush());
   EXPECT_EQ(1, sink->Pin()->beginFlushes);
-  EXPECT_HR(S_FALSE, PushFrames(pcm));   // dropped while flushing
+  EXPECT_HR(S_FALSE, PushFrames(pcm));  // dropped while flushing
   EXPECT_TRUE(sink->Pin()->samples.empty());
   ASSERT_HR(S_OK, input->EndFlush());
   EXPECT_EQ(1, sink->Pin()->endFlushes);
@@ -430,7 +437,9 @@ DWORD WINAPI RunJob(void* job) {
 }
 
 // Runs a job on a thread of its own; the handle is for a bounded wait.
-HANDLE StartThread(std::function<void()>* job) { return CreateThread(nullptr, 0, RunJob, job, 0, nullptr); }
+HANDLE StartThread(std::function<void()>* job) {
+  return CreateThread(nullptr, 0, RunJob, job, 0, nullptr);
+}
 
 void WaitOrAbandon(HANDLE thread, const char* what) {
   if (WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) TestWatchdogAbandon(what);
@@ -452,7 +461,7 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
   sink->Pin()->onEndOfStream = [&] {
     SetEvent(inside);
     WaitForSingleObject(stopping, 5000);
-    Sleep(200);   // Stop now holds the filter lock and waits for the receive lock
+    Sleep(200);  // Stop now holds the filter lock and waits for the receive lock
     LONGLONG stop = 0;
     asked = seeking->GetStopPosition(&stop);
   };
@@ -469,7 +478,7 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
   WaitOrAbandon(applicationThread, "Stop deadlocked with EndOfStream");
   EXPECT_HR(S_OK, eos);
   EXPECT_HR(S_OK, stopped);
-  EXPECT_HR(E_NOTIMPL, asked);   // the test source has no seeking to pass the call to
+  EXPECT_HR(E_NOTIMPL, asked);  // the test source has no seeking to pass the call to
   EXPECT_EQ(1, filter->stops);
   sink->Pin()->onEndOfStream = nullptr;
   seeking->Release();
@@ -479,38 +488,44 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
 
 // --- class factory, templates and the module's object count ---
 
-CUnknown* CreateNegate(IUnknown* outer, HRESULT* phr) { return new CNegate(outer, phr); }
+CUnknown* CreateNegate(IUnknown* outer, HRESULT*) { return new CNegate(outer); }
 CUnknown* CreateFailing(IUnknown* outer, HRESULT* phr) {
   *phr = E_ACCESSDENIED;
-  return new CNegate(outer, phr);
+  return new CNegate(outer);
 }
 CUnknown* CreateNothing(IUnknown*, HRESULT*) { return nullptr; }
 
-const CLSID CLSID_Failing = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x04}};
-const CLSID CLSID_Nothing = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x05}};
+const CLSID CLSID_Failing = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x04}};
+const CLSID CLSID_Nothing = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x05}};
 const KitFactoryTemplate kTestTemplates[] = {
-    {L"negate", &CLSID_Negate, CreateNegate, nullptr, nullptr},
-    {L"failing", &CLSID_Failing, CreateFailing, nullptr, nullptr},
-    {L"nothing", &CLSID_Nothing, CreateNothing, nullptr, nullptr},
+    {L"negate", &CLSID_Negate, CreateNegate, nullptr},
+    {L"failing", &CLSID_Failing, CreateFailing, nullptr},
+    {L"nothing", &CLSID_Nothing, CreateNothing, nullptr},
 };
 
 TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
   const LONG base = KitLiveObjectCount();
   IClassFactory* factory = nullptr;
-  EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE, KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IClassFactory,
-                                                        reinterpret_cast<void**>(&factory)));
+  EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE,
+            KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IClassFactory,
+                              reinterpret_cast<void**>(&factory)));
   EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IBaseFilter,
                                              reinterpret_cast<void**>(&factory)));
   // The interface comes first, even before the result pointer.
-  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IBaseFilter, nullptr));
-  EXPECT_HR(E_POINTER, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IClassFactory, nullptr));
+  EXPECT_HR(E_NOINTERFACE,
+            KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IBaseFilter, nullptr));
+  EXPECT_HR(E_POINTER,
+            KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IClassFactory, nullptr));
   ASSERT_HR(S_OK, KitGetClassObject(kTestTemplates, 3, CLSID_Negate, IID_IClassFactory,
                                     reinterpret_cast<void**>(&factory)));
   EXPECT_EQ(base + 1, KitLiveObjectCount());
   EXPECT_HR(S_FALSE, KitCanUnloadNow());
   IBaseFilter* made = nullptr;
-  ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&made)));
-  EXPECT_EQ(base + 2, KitLiveObjectCount());   // pins are made on first use
+  ASSERT_HR(S_OK,
+            factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&made)));
+  EXPECT_EQ(base + 2, KitLiveObjectCount());  // pins are made on first use
   IPin* pin = nullptr;
   made->FindPin(L"Input", &pin);
   EXPECT_EQ(base + 4, KitLiveObjectCount());
@@ -525,13 +540,14 @@ TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
     HRESULT expected;
   } failures[] = {{&CLSID_Failing, E_ACCESSDENIED}, {&CLSID_Nothing, E_OUTOFMEMORY}};
   for (const Case& c : failures) {
-    ASSERT_HR(S_OK, KitGetClassObject(kTestTemplates, 3, *c.clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    ASSERT_HR(S_OK, KitGetClassObject(kTestTemplates, 3, *c.clsid, IID_IClassFactory,
+                                      reinterpret_cast<void**>(&factory)));
     void* object = reinterpret_cast<void*>(1);
     EXPECT_HR(c.expected, factory->CreateInstance(nullptr, IID_IUnknown, &object));
     EXPECT_EQ(nullptr, object);
     factory->LockServer(TRUE);
     factory->Release();
-    EXPECT_EQ(base, KitLiveObjectCount());   // the failed object was deleted
+    EXPECT_EQ(base, KitLiveObjectCount());  // the failed object was deleted
     if (base == 0) {
       EXPECT_HR(S_FALSE, KitCanUnloadNow());
     }
@@ -551,7 +567,7 @@ TEST(KitMediaTypeTest, CopiesOwnTheirFormatAndPartialTypesMatch) {
   EXPECT_TRUE(b.Equals(a));
   reinterpret_cast<WAVEFORMATEX*>(b.pbFormat)->nSamplesPerSec = 48000;
   EXPECT_FALSE(b.Equals(a));
-  EXPECT_HR(S_OK, b.Set(b));   // self-assignment keeps the type
+  EXPECT_HR(S_OK, b.Set(b));  // self-assignment keeps the type
   EXPECT_EQ(48000u, reinterpret_cast<WAVEFORMATEX*>(b.pbFormat)->nSamplesPerSec);
 
   CMediaType partial;

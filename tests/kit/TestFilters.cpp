@@ -1,9 +1,12 @@
 #include "tests/kit/TestFilters.h"
 #include <cstring>
 #include <uuids.h>
+#include "tests/support/WaveFormat.h"
 
-const CLSID CLSID_TestSource = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x01}};
-const CLSID CLSID_TestSink = {0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
+const CLSID CLSID_TestSource = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x01}};
+const CLSID CLSID_TestSink = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
 
 void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bits, WORD blockAlign,
                    ULONG formatBytes) {
@@ -12,13 +15,7 @@ void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bit
   mt->subtype = tag == WAVE_FORMAT_IEEE_FLOAT ? MEDIASUBTYPE_IEEE_FLOAT : MEDIASUBTYPE_PCM;
   mt->formattype = FORMAT_WaveFormatEx;
   mt->bFixedSizeSamples = TRUE;
-  WAVEFORMATEX wf = {};
-  wf.wFormatTag = tag;
-  wf.nChannels = channels;
-  wf.nSamplesPerSec = rate;
-  wf.wBitsPerSample = bits;
-  wf.nBlockAlign = blockAlign ? blockAlign : static_cast<WORD>(channels * bits / 8);
-  wf.nAvgBytesPerSec = wf.nBlockAlign * rate;
+  const WAVEFORMATEX wf = MakeWaveFormat(tag, channels, rate, bits, blockAlign);
   mt->lSampleSize = wf.nBlockAlign;
   mt->SetFormat(&wf, formatBytes);
 }
@@ -29,8 +26,8 @@ IPin* PinNamed(IBaseFilter* filter, const wchar_t* name) {
   return pin;
 }
 
-CTestSourcePin::CTestSourcePin(CTestSource* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseOutputPin(L"test source pin", filter, lock, phr, L"Out") {}
+CTestSourcePin::CTestSourcePin(CTestSource* filter, CCritSec* lock)
+    : CBaseOutputPin(filter, lock, L"Out") {}
 
 HRESULT CTestSourcePin::CheckMediaType(const CMediaType* mt) {
   if (offered.IsEmpty()) return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
@@ -51,15 +48,15 @@ HRESULT CTestSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
   return allocator->SetProperties(&want, &actual);
 }
 
-CTestSource::CTestSource() : CBaseFilter(L"test source", nullptr, &lock, CLSID_TestSource) {
-  HRESULT hr = S_OK;
-  m_pin = new CTestSourcePin(this, &lock, &hr);
+CTestSource::CTestSource() : CBaseFilter(nullptr, &lock, CLSID_TestSource) {
+  m_pin = new CTestSourcePin(this, &lock);
 }
 
 CTestSource::~CTestSource() { delete m_pin; }
 
-HRESULT CTestSource::Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
-                          const REFERENCE_TIME* stop, IMediaSample** sampleOut) {
+HRESULT CTestSource::Push(const void* bytes, long length, bool discontinuity,
+                          const REFERENCE_TIME* start, const REFERENCE_TIME* stop,
+                          IMediaSample** sampleOut) {
   IMediaSample* sample = nullptr;
   HRESULT hr = m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;
@@ -77,8 +74,8 @@ HRESULT CTestSource::Push(const void* bytes, long length, bool discontinuity, co
   return hr;
 }
 
-CTestSinkPin::CTestSinkPin(CTestSink* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin(L"test sink pin", filter, lock, phr, L"In") {}
+CTestSinkPin::CTestSinkPin(CTestSink* filter, CCritSec* lock)
+    : CBaseInputPin(filter, lock, L"In") {}
 
 HRESULT CTestSinkPin::CheckMediaType(const CMediaType* mt) {
   if (accepted.IsEmpty()) return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
@@ -127,15 +124,15 @@ HRESULT STDMETHODCALLTYPE CTestSinkPin::EndFlush() {
   return CBaseInputPin::EndFlush();
 }
 
-HRESULT STDMETHODCALLTYPE CTestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+HRESULT STDMETHODCALLTYPE CTestSinkPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                                   double rate) {
   ++newSegments;
   segmentStart = start;
   return CBaseInputPin::NewSegment(start, stop, rate);
 }
 
-CTestSink::CTestSink(BOOL renderer) : CBaseFilter(L"test sink", nullptr, &lock, CLSID_TestSink) {
-  HRESULT hr = S_OK;
-  m_pin = new CTestSinkPin(this, &lock, &hr);
+CTestSink::CTestSink(BOOL renderer) : CBaseFilter(nullptr, &lock, CLSID_TestSink) {
+  m_pin = new CTestSinkPin(this, &lock);
   if (renderer) m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
 }
 

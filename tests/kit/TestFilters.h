@@ -23,11 +23,11 @@ class CTestSource;
 
 class CTestSourcePin : public CBaseOutputPin {
 public:
-  CTestSourcePin(CTestSource* filter, CCritSec* lock, HRESULT* phr);
+  CTestSourcePin(CTestSource* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
-  CMediaType offered;   // what the pin offers and accepts (any audio when empty)
+  CMediaType offered;  // what the pin offers and accepts (any audio when empty)
 };
 
 class CTestSource : public CBaseFilter {
@@ -51,14 +51,15 @@ class CTestSink;
 
 class CTestSinkPin : public CBaseInputPin {
 public:
-  CTestSinkPin(CTestSink* filter, CCritSec* lock, HRESULT* phr);
+  CTestSinkPin(CTestSink* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
   HRESULT STDMETHODCALLTYPE EndOfStream() override;
   HRESULT STDMETHODCALLTYPE BeginFlush() override;
   HRESULT STDMETHODCALLTYPE EndFlush() override;
-  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                       double rate) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
   // With ownAllocatorOnly, any allocator but the one GetAllocator made is refused.
   HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;

@@ -26,7 +26,7 @@ std::string Section(int n, const std::string& version, const std::string& name,
 }
 
 class PresetFileTest : public ::testing::Test {
- protected:
+protected:
   PresetFileTest() : store(nullptr, nullptr, "kv:Wahwah"), recorder(store) {
     store.SetAlternateIdentifier(kAlternateIdentifier);
   }
@@ -61,20 +61,23 @@ TEST_F(PresetFileTest, ReadingEndsAtTheFirstIncompleteSection) {
        Section(1, "3", "One", "", "1") + "[Preset2]\nVersion=3\nName=Two\nData=2\n" +
            Section(3, "3", "Three", "", "3"),
        {"One"}},
-      {"Preset2 without Version", Section(1, "3", "One", "", "1") +
-                                      "[Preset2]\nName=Two\nBank=\nData=2\n" +
-                                      Section(3, "3", "Three", "", "3"),
+      {"Preset2 without Version",
+       Section(1, "3", "One", "", "1") + "[Preset2]\nName=Two\nBank=\nData=2\n" +
+           Section(3, "3", "Three", "", "3"),
        {"One"}},
-      {"Preset1 without Data", "[Preset1]\nVersion=3\nName=One\nBank=\n" + Section(2, "3", "Two", "", "2"),
+      {"Preset1 without Data",
+       "[Preset1]\nVersion=3\nName=One\nBank=\n" + Section(2, "3", "Two", "", "2"),
        {}},
-      {"a preset named KEY_NOT_FOUND", Section(1, "3", "One", "", "1") +
-                                           Section(2, "3", "KEY_NOT_FOUND", "", "2") +
-                                           Section(3, "3", "Three", "", "3"),
+      {"a preset named KEY_NOT_FOUND",
+       Section(1, "3", "One", "", "1") + Section(2, "3", "KEY_NOT_FOUND", "", "2") +
+           Section(3, "3", "Three", "", "3"),
        {"One"}},
-      {"a gap in the numbering", Section(1, "3", "One", "", "1") + Section(3, "3", "Three", "", "3"),
+      {"a gap in the numbering",
+       Section(1, "3", "One", "", "1") + Section(3, "3", "Three", "", "3"),
        {"One"}},
       {"empty Bank and Data values are complete",
-       Section(1, "3", "One", "", "") + Section(2, "3", "", "", "2"), {"One", ""}},
+       Section(1, "3", "One", "", "") + Section(2, "3", "", "", "2"),
+       {"One", ""}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -92,10 +95,10 @@ TEST_F(PresetFileTest, ReadingEndsAtTheFirstIncompleteSection) {
 
 TEST_F(PresetFileTest, OldVersionsReadThirteenValuesAndMixHundred) {
   const std::string thirteen = "1,60,500,50,0,3000,50,0,120,200,300,-200,120";
-  Load("versions.ini", kPluginHeader + Section(1, "2", "v2", "", thirteen) +
-                           Section(2, "1", "v1", "", thirteen) + Section(3, "0", "v0", "", thirteen) +
-                           Section(4, "old", "vx", "", thirteen) +
-                           Section(5, "3", "v3", "", thirteen + ",40"));
+  Load("versions.ini",
+       kPluginHeader + Section(1, "2", "v2", "", thirteen) + Section(2, "1", "v1", "", thirteen) +
+           Section(3, "0", "v0", "", thirteen) + Section(4, "old", "vx", "", thirteen) +
+           Section(5, "3", "v3", "", thirteen + ",40"));
   ASSERT_EQ(5, store.Presets().Count());
   const ParamBlock before = {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}};
   const ParamBlock old = {{1, 60, 500, 50, 0, 3000, 50, 0, 120, 200, 300, -200, 120, 100}};
@@ -104,7 +107,8 @@ TEST_F(PresetFileTest, OldVersionsReadThirteenValuesAndMixHundred) {
     const char* name;
     int version;
     const ParamBlock* block;
-  } expects[] = {{"v0", 0, &old}, {"v1", 1, &old}, {"v2", 2, &old}, {"v3", 3, &current}, {"vx", 0, &old}};
+  } expects[] = {
+      {"v0", 0, &old}, {"v1", 1, &old}, {"v2", 2, &old}, {"v3", 3, &current}, {"vx", 0, &old}};
   for (const Expect& e : expects) {
     PresetRecord* record = store.FindPresetByName(e.name);
     ASSERT_NE(nullptr, record) << e.name;
@@ -115,7 +119,8 @@ TEST_F(PresetFileTest, OldVersionsReadThirteenValuesAndMixHundred) {
     ASSERT_NE(nullptr, data);
     EXPECT_EQ(e.version, version);
     ApplyPresetData(data, version, &block);
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(e.block->v[i], block.v[i]) << e.name << " #" << i;
+    for (int i = 0; i < kParamCount; ++i)
+      EXPECT_EQ(e.block->v[i], block.v[i]) << e.name << " #" << i;
   }
 }
 
@@ -134,9 +139,10 @@ TEST_F(PresetFileTest, IdsFollowFileOrderWhateverTheSortedOrder) {
 }
 
 TEST_F(PresetFileTest, SortGroupsBanksThenRootPresetsStably) {
-  Load("sort.ini", kPluginHeader + Section(1, "3", "b", "", "1") + Section(2, "3", "y", "beta", "2") +
-                       Section(3, "3", "A", "", "3") + Section(4, "3", "x", "Alpha", "4") +
-                       Section(5, "3", "X", "alpha", "5") + Section(6, "3", "a", "beta", "6"));
+  Load("sort.ini", kPluginHeader + Section(1, "3", "b", "", "1") +
+                       Section(2, "3", "y", "beta", "2") + Section(3, "3", "A", "", "3") +
+                       Section(4, "3", "x", "Alpha", "4") + Section(5, "3", "X", "alpha", "5") +
+                       Section(6, "3", "a", "beta", "6"));
   // Alpha and alpha are one bank; x and X are equal names, so file order holds.
   EXPECT_EQ((std::vector<std::string>{"x", "X", "a", "y", "A", "b"}), Names());
   EXPECT_EQ(3504, store.Presets().At(0)->id);
@@ -208,7 +214,8 @@ TEST_F(PresetFileTest, FullSaveRemovesEveryOldSectionAndWritesDefaultPreset) {
   Add("Old", "Retro", "1,2,3", 2);
   store.SavePresetFile(kOwnIdentifier, path.c_str());
 
-  EXPECT_EQ((std::vector<std::string>{"Plug-in", "Preset1", "Preset2", "Preset3"}), SectionNames(path));
+  EXPECT_EQ((std::vector<std::string>{"Plug-in", "Preset1", "Preset2", "Preset3"}),
+            SectionNames(path));
   EXPECT_EQ("kv:Wahwah", ProfileValue(path, "Plug-in", "PluginName"));
   EXPECT_EQ(kOwnIdentifier, ProfileValue(path, "Plug-in", "CLSID"));
   EXPECT_EQ("1", ProfileValue(path, "Plug-in", "DefaultPreset"));
@@ -220,7 +227,8 @@ TEST_F(PresetFileTest, FullSaveRemovesEveryOldSectionAndWritesDefaultPreset) {
 
 TEST_F(PresetFileTest, SaveLeavesSectionsBeyondAGapAndNeedsAPath) {
   path = folder.File("gap.ini");
-  WriteBytes(path, Crlf(kPluginHeader + Section(1, "3", "one", "", "1") + Section(3, "3", "three", "", "3")));
+  WriteBytes(path, Crlf(kPluginHeader + Section(1, "3", "one", "", "1") +
+                        Section(3, "3", "three", "", "3")));
   Add("new", "", "5");
   store.SavePresetFile(kOwnIdentifier, path.c_str());
   EXPECT_EQ((std::vector<std::string>{"Plug-in", "Preset3", "Preset1"}), SectionNames(path));
@@ -297,8 +305,10 @@ TEST_F(PresetFileTest, ImportRefusesFilesOfNoOrAnotherPlugIn) {
   std::string none = folder.File("none.ini");
   WriteBytes(none, Crlf("[Plug-in]\nPluginName=kv:Wahwah\n" + Section(1, "3", "x", "", "1")));
   std::string other = folder.File("other.ini");
-  WriteBytes(other, Crlf("[Plug-in]\nCLSID=SOFTWARE\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000000}\n" +
-                         Section(1, "3", "x", "", "1")));
+  WriteBytes(
+      other,
+      Crlf("[Plug-in]\nCLSID=SOFTWARE\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000000}\n" +
+           Section(1, "3", "x", "", "1")));
 
   EXPECT_FALSE(store.ImportPresetFile(none.c_str()));  // no own identifier yet: not even asked
   EXPECT_TRUE(recorder.messages.empty());
@@ -325,15 +335,17 @@ TEST_F(PresetFileTest, ACaseOnlyDuplicateAsksAndNoSkipsOnlyIt) {
   store.LoadPresetFileFrom(kOwnIdentifier, folder.File("missing.ini").c_str());
   Add("Slow", "Funk", "1,50,784");
   std::string import = folder.File("import.ini");
-  WriteBytes(import, Crlf(kPluginHeader + Section(1, "3", "Before", "", "7") +
-                          Section(2, "3", "SLOW", "funk", "1,50,784") +
-                          Section(3, "3", "Slow", "Funk", "1,50,785") + Section(4, "3", "After", "", "8")));
+  WriteBytes(import,
+             Crlf(kPluginHeader + Section(1, "3", "Before", "", "7") +
+                  Section(2, "3", "SLOW", "funk", "1,50,784") +
+                  Section(3, "3", "Slow", "Funk", "1,50,785") + Section(4, "3", "After", "", "8")));
   recorder.answers = {IDNO};
   EXPECT_TRUE(store.ImportPresetFile(import.c_str()));
   ASSERT_EQ(1u, recorder.messages.size());
-  EXPECT_EQ("The preset \"SLOW\" you are importing already exists in the kv:Wahwah preset list.\n"
-            "Do you want to add it anyway?",
-            recorder.messages[0].text);
+  EXPECT_EQ(
+      "The preset \"SLOW\" you are importing already exists in the kv:Wahwah preset list.\n"
+      "Do you want to add it anyway?",
+      recorder.messages[0].text);
   EXPECT_EQ(UINT(MB_ICONQUESTION | MB_YESNO), recorder.messages[0].flags);
   EXPECT_EQ((std::vector<std::string>{"Slow", "Before", "Slow", "After"}), Names());
   EXPECT_EQ(3504, store.Presets().At(3)->id);
@@ -391,7 +403,8 @@ TEST_F(PresetFileTest, HandEditedFileWithMixedLineEndsAndBlanks) {
       "Version=2\r\n"
       "Name=Long\r\n"
       "Bank=\n"
-      "Data=" + data4095 + "\r\n";
+      "Data=" +
+      data4095 + "\r\n";
   WriteBytes(path, bytes);
   store.LoadPresetFileFrom(kOwnIdentifier, path.c_str());
   EXPECT_TRUE(recorder.messages.empty());

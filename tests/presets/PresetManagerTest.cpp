@@ -24,7 +24,7 @@ const char kRoot[] = "Available kv:Wahwah presets";
 const char kSaveQuestion[] = "Save changes before exiting the Preset Manager?";
 
 class PresetManagerTest : public PresetUiTest {
- protected:
+protected:
   PresetManagerTest() {
     Load({{"Slow", "Funk", "1,60,500,50,0,3000,50,0,120,200,300,-200,120", 2},
           {"Fast", "Funk", "2,40,600,30,-20,2500,20,-30,90,100,500,-300,60,70", 3},
@@ -235,9 +235,9 @@ TEST_F(PresetManagerTest, DeletingPresetsAndBanks) {
                    "  Talk *"}),
             afterSibling);
   EXPECT_TRUE(rootKept);
-  EXPECT_EQ((Lines{kRoot + std::string(" *"), "  funk", "    Deep", "    Fast", "    Slow",
-                   "  Talk"}),
-            afterLast);
+  EXPECT_EQ(
+      (Lines{kRoot + std::string(" *"), "  funk", "    Deep", "    Fast", "    Slow", "  Talk"}),
+      afterLast);
   EXPECT_EQ((Lines{kRoot + std::string(" *"), "  Talk"}), afterBank);
   EXPECT_TRUE(rootSelected);
   EXPECT_EQ((Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?",
@@ -289,9 +289,9 @@ TEST_F(PresetManagerTest, RenamingABankOntoAnotherMergesThemAndAPresetTakesItsNa
   EXPECT_EQ((Lines{kRoot + std::string(" *"), "  Soul", "    Deep", "    Fast", "    Slow",
                    "    Warm", "  Air", "  Talk"}),
             merged);
-  EXPECT_EQ((Lines{kRoot, "  Soul", "    Deep", "    Fast", "    Slow", "    Warm", "  Air",
-                   "  Bark *"}),
-            renamed);
+  EXPECT_EQ(
+      (Lines{kRoot, "  Soul", "    Deep", "    Fast", "    Slow", "    Warm", "  Air", "  Bark *"}),
+      renamed);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ((Lines{"Unable to rename preset because you did not specify any name.", kSaveQuestion}),
             Texts());
@@ -333,7 +333,8 @@ TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
 
     menu = open(ui, tree, ui.Item(tree, "Slow"));
     before = TreeLines(tree);
-    ui.Choose(ui.OpenSubmenu(menu, "Move Preset"), IdOf("Warm"));  // Soul's first preset names the bank
+    ui.Choose(ui.OpenSubmenu(menu, "Move Preset"),
+              IdOf("Warm"));  // Soul's first preset names the bank
     ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to Soul");
     afterToBank = TreeLines(tree);
 
@@ -386,26 +387,26 @@ TEST_F(PresetManagerTest, TheContextMenuCommandsActAsTheButtons) {
 TEST_F(PresetManagerTest, DoubleClickingAPresetClosesAndTheMenuAppliesIt) {
   bool expanded = false, collapsed = false;
   bool applied = false;
-  const std::string failure = Drive(
-      [&] { applied = ShowPresetMenu(store, page.Window(), page.Button(), &engine); },
-      [&](UiDriver& ui) {
-        ui.Choose(ui.Menu(), IDM_PRESET_MANAGER);
-        HWND dialog = ui.Dialog(kTitle);
-        if (!dialog) return;
-        HWND tree = GetDlgItem(dialog, IDC_PRESET_TREE);
-        HTREEITEM bank = ui.Item(tree, "funk");
-        const auto isExpanded = [&] {
-          return (TreeView_GetItemState(tree, bank, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-        };
-        ui.DoubleClick(tree, bank);
-        ui.WaitFor([&] { return isExpanded(); }, "the bank to expand");
-        expanded = isExpanded();
-        ui.DoubleClick(tree, bank);
-        ui.WaitFor([&] { return !isExpanded(); }, "the bank to collapse");
-        collapsed = !isExpanded() && IsWindowVisible(dialog);
-        ui.DoubleClick(tree, ui.Item(tree, "Air"));  // expands nothing; closes
-        ui.Gone(dialog);
-      });
+  const std::string failure =
+      Drive([&] { applied = ShowPresetMenu(store, page.Window(), page.Button(), &engine); },
+            [&](UiDriver& ui) {
+              ui.Choose(ui.Menu(), IDM_PRESET_MANAGER);
+              HWND dialog = ui.Dialog(kTitle);
+              if (!dialog) return;
+              HWND tree = GetDlgItem(dialog, IDC_PRESET_TREE);
+              HTREEITEM bank = ui.Item(tree, "funk");
+              const auto isExpanded = [&] {
+                return (TreeView_GetItemState(tree, bank, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+              };
+              ui.DoubleClick(tree, bank);
+              ui.WaitFor([&] { return isExpanded(); }, "the bank to expand");
+              expanded = isExpanded();
+              ui.DoubleClick(tree, bank);
+              ui.WaitFor([&] { return !isExpanded(); }, "the bank to collapse");
+              collapsed = !isExpanded() && IsWindowVisible(dialog);
+              ui.DoubleClick(tree, ui.Item(tree, "Air"));  // expands nothing; closes
+              ui.Gone(dialog);
+            });
   EXPECT_EQ("", failure);
   EXPECT_TRUE(expanded);
   EXPECT_TRUE(collapsed);
@@ -433,9 +434,9 @@ TEST_F(PresetManagerTest, DoubleClickAfterChangesAsksAndNoStillApplies) {
   EXPECT_EQ(talk, result);
   EXPECT_EQ(6, store.Presets().Count());
   EXPECT_EQ(original, ReadBytes(path));
-  EXPECT_EQ((Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?", kSaveQuestion,
-                   kSaveQuestion}),
-            Texts());
+  EXPECT_EQ(
+      (Lines{"Do you want to delete the kv:Wahwah preset \"Air\"?", kSaveQuestion, kSaveQuestion}),
+      Texts());
 }
 
 TEST_F(PresetManagerTest, AddFromTheManagerSelectsTheNewPresetAndOnlyOneManagerOpens) {
@@ -474,8 +475,9 @@ std::string FolderShown(HWND fileDialog) {
 
 TEST_F(PresetManagerTest, ImportReadsAChosenFileAndAsksAboutDuplicates) {
   const std::string imported = folder.File("import.ini");
-  WritePresetFile(imported, {{"TALK", "", "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100", 3},
-                             {"Howl", "Funk", "1,90,700,80,0,3500,60,0,120,200,300,-200,120,100", 3}});
+  WritePresetFile(imported,
+                  {{"TALK", "", "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100", 3},
+                   {"Howl", "Funk", "1,90,700,80,0,3500,60,0,120,200,300,-200,120,100", 3}});
   messages.answers = {IDNO, IDYES};  // skip the duplicate; save on Escape
   std::string shownFolder;
   Lines lines;
@@ -494,9 +496,10 @@ TEST_F(PresetManagerTest, ImportReadsAChosenFileAndAsksAboutDuplicates) {
                    "    Slow", "  Soul", "    Warm", "  Air", "  Talk"}),
             lines);
   ASSERT_EQ(2u, messages.messages.size());
-  EXPECT_EQ("The preset \"TALK\" you are importing already exists in the kv:Wahwah preset list.\n"
-            "Do you want to add it anyway?",
-            messages.messages[0].text);
+  EXPECT_EQ(
+      "The preset \"TALK\" you are importing already exists in the kv:Wahwah preset list.\n"
+      "Do you want to add it anyway?",
+      messages.messages[0].text);
   EXPECT_EQ(kSaveQuestion, messages.messages[1].text);
   EXPECT_EQ("Howl", ProfileValue(path, "Preset3", "Name"));
   EXPECT_EQ(8, static_cast<int>(SectionNames(path).size())) << "Plug-in and seven presets";
@@ -508,7 +511,7 @@ TEST_F(PresetManagerTest, ExportWritesTheSelectionToTheChosenFile) {
     const char* title;
     const char* suggested;
     const char* file;
-    int sections;           // written Preset sections; -1: no file at all
+    int sections;  // written Preset sections; -1: no file at all
     const char* defaultPreset;
   } cases[] = {
       {"", "Export all presets", "kv_Wahwah.ini", "all.ini", 6, "1"},

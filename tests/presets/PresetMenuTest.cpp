@@ -17,13 +17,13 @@ using Lines = std::vector<std::string>;
 const char kCreation[] = "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100";
 
 class PresetMenuTest : public PresetUiTest {
- protected:
+protected:
   // Opens the menu from the button and lets the driver work it.
   bool Show(std::function<void(UiDriver&)> driver) {
     bool applied = false;
-    const std::string failure = Drive(
-        [&] { applied = ShowPresetMenu(store, page.Window(), page.Button(), &engine); },
-        std::move(driver));
+    const std::string failure =
+        Drive([&] { applied = ShowPresetMenu(store, page.Window(), page.Button(), &engine); },
+              std::move(driver));
     EXPECT_EQ("", failure);
     return applied;
   }
@@ -46,8 +46,12 @@ class PresetMenuTest : public PresetUiTest {
 };
 
 TEST_F(PresetMenuTest, BanksByExactCaseThenRootPresetsWithTheCurrentOneMarked) {
-  Load({{"Talk", "", "1", 3}, {"Slow", "Funk", "2", 3}, {"Deep", "funk", "3", 3},
-        {"Fast", "Funk", "4", 3}, {"Cry & moan", "", "5", 3}, {"Air", "Alpha", "6", 3}});
+  Load({{"Talk", "", "1", 3},
+        {"Slow", "Funk", "2", 3},
+        {"Deep", "funk", "3", 3},
+        {"Fast", "Funk", "4", 3},
+        {"Cry & moan", "", "5", 3},
+        {"Air", "Alpha", "6", 3}});
   // Sorted, Funk and funk are one bank (Deep, Fast, Slow); the menu matches with
   // letter case, so each spelling has its submenu.
   EXPECT_EQ((Lines{"Add Preset...", "Preset Manager...", "-", "Alpha>", "funk>", "Funk>",
@@ -194,7 +198,9 @@ TEST_F(PresetMenuTest, UpdateAnsweredNoChangesNothingAndYesRewritesThePreset) {
 }
 
 TEST_F(PresetMenuTest, AddRefusesAnEmptyNameAndCreatesATypedBank) {
-  Load({{"Slow", "Funk", "1", 3}, {"Deep", "funk", "2", 3}, {"Air", "Alpha", "3", 3},
+  Load({{"Slow", "Funk", "1", 3},
+        {"Deep", "funk", "2", 3},
+        {"Air", "Alpha", "3", 3},
         {"Talk", "", "4", 3}});
   engine.SetWah(66, TRUE);
   Lines banks;

@@ -21,9 +21,11 @@ struct SavedValue {
 SavedValue SaveValue(HKEY key, const char* name) {
   SavedValue saved;
   DWORD bytes = 0;
-  if (RegQueryValueExA(key, name, nullptr, &saved.type, nullptr, &bytes) != ERROR_SUCCESS) return saved;
+  if (RegQueryValueExA(key, name, nullptr, &saved.type, nullptr, &bytes) != ERROR_SUCCESS)
+    return saved;
   saved.bytes.resize(bytes + 1);
-  if (RegQueryValueExA(key, name, nullptr, &saved.type, saved.bytes.data(), &bytes) == ERROR_SUCCESS) {
+  if (RegQueryValueExA(key, name, nullptr, &saved.type, saved.bytes.data(), &bytes) ==
+      ERROR_SUCCESS) {
     saved.present = true;
     saved.bytes.resize(bytes);
   }
@@ -32,14 +34,15 @@ SavedValue SaveValue(HKEY key, const char* name) {
 
 void RestoreValue(HKEY key, const char* name, const SavedValue& saved) {
   if (saved.present)
-    RegSetValueExA(key, name, 0, saved.type, saved.bytes.data(), static_cast<DWORD>(saved.bytes.size()));
+    RegSetValueExA(key, name, 0, saved.type, saved.bytes.data(),
+                   static_cast<DWORD>(saved.bytes.size()));
   else
     RegDeleteValueA(key, name);
 }
 
 // Holds the filter's class key for a test and puts back what it held.
 class ClassKeyGuard {
- public:
+public:
   ClassKeyGuard() {
     DWORD disposition = 0;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, kOwnIdentifier, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -90,7 +93,7 @@ class ClassKeyGuard {
     RegCloseKey(server);
   }
 
- private:
+private:
   HKEY key_ = nullptr;
   bool createdKey_ = false;
   bool hadServerKey_ = false;
@@ -104,7 +107,7 @@ void WritePresetFile(const std::string& folder, const char* identifier, const ch
 }
 
 class PresetRegistryTest : public ::testing::Test {
- protected:
+protected:
   PresetRegistryTest() {
     WritePresetFile(byPath.Path(), kOwnIdentifier, "from PluginPath");
     WritePresetFile(byServer.Path(), kOwnIdentifier, "from server");
@@ -193,7 +196,8 @@ TEST_F(PresetRegistryTest, AForeignMainFileIsRefusedButImports) {
   store.LoadPresetFile(kOwnIdentifier, "kvWahwahDX.ini");
   EXPECT_EQ(0, store.Presets().Count());
   ASSERT_EQ(1u, recorder.messages.size());
-  EXPECT_EQ("No presets could be loaded because the preset file\n\"" + byPath.File("kvWahwahDX.ini") +
+  EXPECT_EQ("No presets could be loaded because the preset file\n\"" +
+                byPath.File("kvWahwahDX.ini") +
                 "\"\ndoes not contain preset data compatible with this plug-in.",
             recorder.messages[0].text);
   EXPECT_TRUE(store.ImportPresetFile(store.FilePath()));

@@ -61,15 +61,15 @@ int LoadedCount(const std::string& path) {
 }
 
 class SaveChild {
- public:
+public:
   // Starts the child on path and waits until its save begins.
   SaveChild(const std::string& path, int count) {
     char event[64];
     snprintf(event, sizeof event, "kvPresetSaveChild-%lu-%lu", GetCurrentProcessId(),
              GetTickCount());
     started_ = CreateEventA(nullptr, TRUE, FALSE, event);
-    std::string command = "\"" + ChildProgram() + "\" \"" + path + "\" " +
-                          std::to_string(count) + " " + event;
+    std::string command =
+        "\"" + ChildProgram() + "\" \"" + path + "\" " + std::to_string(count) + " " + event;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     running_ = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -102,7 +102,7 @@ class SaveChild {
     WaitForSingleObject(process_.hProcess, 20000);
   }
 
- private:
+private:
   HANDLE started_ = nullptr;
   PROCESS_INFORMATION process_ = {};
   bool running_ = false;
@@ -146,8 +146,8 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     child.KillAfter(after);
     const std::string left = ReadBytes(path);
     const bool isOld = left == oldBytes;
-    EXPECT_TRUE(isOld || left == newBytes) << "killed after " << after << " ms: " << left.size()
-                                           << " bytes";
+    EXPECT_TRUE(isOld || left == newBytes)
+        << "killed after " << after << " ms: " << left.size() << " bytes";
     EXPECT_EQ(isOld ? kOld : kNew, LoadedCount(path)) << "killed after " << after << " ms";
     keptOld += isOld;
   }
@@ -213,9 +213,9 @@ TEST(PresetSaveTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysSo) {
   for (const Case& c : cases) {
     TempFolder folder;
     const std::string path = folder.File(KV_PRESET_FILE_NAME);
-    const std::string old = Crlf(
-        "[Plug-in]\nPluginName=kv:Wahwah\nCLSID=" + std::string(kOwnIdentifier) +
-        "\n[Preset1]\nVersion=3\nName=kept\nBank=\nData=1\n");
+    const std::string old =
+        Crlf("[Plug-in]\nPluginName=kv:Wahwah\nCLSID=" + std::string(kOwnIdentifier) +
+             "\n[Preset1]\nVersion=3\nName=kept\nBank=\nData=1\n");
     WriteBytes(path, old);
     if (!c.prepare(folder.Path(), path)) {
       printf("%s: not shown on this system\n", c.what);
@@ -224,10 +224,9 @@ TEST(PresetSaveTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysSo) {
     PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
     MessageRecorder recorder(store);
     for (int n = 0; n < 3; ++n) AddPreset(store, "new", "B", "2");
-    BOOL saved = c.scope == kPresetScopeAll
-                     ? store.SavePresetFile(kOwnIdentifier, path.c_str())
-                     : store.ExportPresets(kOwnIdentifier, path.c_str(), c.scope,
-                                           store.Presets().At(0));
+    BOOL saved = c.scope == kPresetScopeAll ? store.SavePresetFile(kOwnIdentifier, path.c_str())
+                                            : store.ExportPresets(kOwnIdentifier, path.c_str(),
+                                                                  c.scope, store.Presets().At(0));
     c.undo(folder.Path(), path);
     EXPECT_FALSE(saved) << c.what;
     EXPECT_EQ(old, ReadBytes(path)) << c.what;

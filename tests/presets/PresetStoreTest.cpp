@@ -22,10 +22,17 @@ TEST(PresetData, VersionRulesAndShortLists) {
     int taken;
     ParamBlock expected;
   } cases[] = {
-      {3, "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100", 14,
+      {3,
+       "1,50,784,74,-11,2020,25,-20,120,200,300,-200,120,100",
+       14,
        {{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}}},
-      {3, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15", 14, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}},
-      {2, "1,60,500,50,0,3000,50,0,120,200,300,-200,120,40", 13,
+      {3,
+       "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15",
+       14,
+       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}},
+      {2,
+       "1,60,500,50,0,3000,50,0,120,200,300,-200,120,40",
+       13,
        {{1, 60, 500, 50, 0, 3000, 50, 0, 120, 200, 300, -200, 120, 100}}},
       {3, "1,2,3", 3, {{1, 2, 3, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}},
       {0, "-5,+6", 2, {{-5, 6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 100}}},
@@ -34,13 +41,16 @@ TEST(PresetData, VersionRulesAndShortLists) {
       {3, "", 0, {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}},
       {7, "", 0, {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 100}}},
       {3, " 7,\t8 ,9", 2, {{7, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}},
-      {3, "99999999999,-99999999999,2147483647,-2147483648", 4,
+      {3,
+       "99999999999,-99999999999,2147483647,-2147483648",
+       4,
        {{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}},
   };
   for (const Case& c : cases) {
     ParamBlock block = kNines;
     EXPECT_EQ(c.taken, ApplyPresetData(c.data, c.version, &block)) << c.data;
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(c.expected.v[i], block.v[i]) << c.data << " #" << i;
+    for (int i = 0; i < kParamCount; ++i)
+      EXPECT_EQ(c.expected.v[i], block.v[i]) << c.data << " #" << i;
   }
 }
 
@@ -80,7 +90,7 @@ TEST(PresetStoreModel, SanitizeFileName) {
 }
 
 class PresetStoreTest : public ::testing::Test {
- protected:
+protected:
   PresetStoreTest() : store(nullptr, nullptr, "kv:Wahwah") {}
   PresetRecord* Add(const char* name, const char* bank, const char* data, int version = 3) {
     return AddPreset(store, name, bank, data, version);
@@ -236,7 +246,8 @@ TEST(PresetLookup, FindsByNameAndAppliesTheVersionRules) {
     int version = -1;
     EXPECT_EQ(c.found, FindPresetParamsInFile(path.c_str(), c.name, &block, &version)) << c.name;
     EXPECT_EQ(c.version, version) << c.name;
-    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(c.expected.v[i], block.v[i]) << c.name << " #" << i;
+    for (int i = 0; i < kParamCount; ++i)
+      EXPECT_EQ(c.expected.v[i], block.v[i]) << c.name << " #" << i;
   }
   ParamBlock block = kNines;
   EXPECT_FALSE(FindPresetParamsInFile(folder.File("none.ini").c_str(), "Vintage", &block, nullptr));

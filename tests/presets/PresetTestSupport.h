@@ -11,14 +11,14 @@
 #include "presets/PresetStore.h"
 
 class TempFolder {
- public:
+public:
   TempFolder();
   ~TempFolder();
   const std::string& Path() const { return path_; }
   // A full path for a file of the folder.
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
 
- private:
+private:
   std::string path_;
 };
 
@@ -41,14 +41,13 @@ struct RecordedMessage {
 };
 
 class MessageRecorder {
- public:
+public:
   explicit MessageRecorder(PresetStore& store) { store.SetMessageFunction(&Record, this); }
   std::vector<RecordedMessage> messages;
   std::deque<int> answers;  // given in turn; IDOK once they run out
 
- private:
-  static int Record(void* context, HWND owner, const char* text, const char* caption,
-                    UINT flags);
+private:
+  static int Record(void* context, HWND owner, const char* text, const char* caption, UINT flags);
 };
 
 // A new record appended to the store's list with the next free id.

@@ -7,15 +7,15 @@
 #include <string.h>
 
 #include "presets/PresetData.h"
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include "tests/presets/PresetTestSupport.h"
 
 namespace {
 
 const DWORD kWaitMs = 15000;  // for any one window to appear or go, on a busy machine too
 const DWORD kPollMs = 10;
-const int kMenuSteps = 64;   // arrow presses before giving up on an item
-const DWORD kJoinMs = 25000; // the driver's end: before the test watchdog's
+const int kMenuSteps = 64;    // arrow presses before giving up on an item
+const DWORD kJoinMs = 25000;  // the driver's end: before the test watchdog's
 
 // ---- The page -------------------------------------------------------------------
 
@@ -25,9 +25,9 @@ LONG g_releases = 0;
 
 LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    SetWindowLongPtrA(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    SetWindowLongPtrA(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
     return 0;
   }
   if (message == PGM_GETPRESETDATA) {
@@ -129,29 +129,28 @@ HRESULT STDMETHODCALLTYPE RecordingEngine::SaveUndo(int controlId) {
   return TestEngine::SaveUndo(controlId);
 }
 
-#define KV_RECORDED_SETTER(Name)                                                        \
-  HRESULT STDMETHODCALLTYPE RecordingEngine::Set##Name(int value, BOOL fromEditor) {    \
-    Log("Set" #Name, value, fromEditor);                                                \
-    return TestEngine::Set##Name(value, fromEditor);                                    \
+#define KV_RECORDED_SETTER(Name)                                                     \
+  HRESULT STDMETHODCALLTYPE RecordingEngine::Set##Name(int value, BOOL fromEditor) { \
+    Log("Set" #Name, value, fromEditor);                                             \
+    return TestEngine::Set##Name(value, fromEditor);                                 \
   }
-KV_RECORDED_SETTER(Mode) KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq)
-KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq)
-KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo)
-KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold)
-KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
+KV_RECORDED_SETTER(Mode)
+KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ)
+    KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ)
+        KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack)
+            KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output)
+                KV_RECORDED_SETTER(Mix)
 #undef KV_RECORDED_SETTER
 
-// ---- TestPage ---------------------------------------------------------------------------
+    // ---- TestPage ---------------------------------------------------------------------------
 
-TestPage::TestPage(IQvPlugInProp* engine) {
+    TestPage::TestPage(IQvPlugInProp* engine) {
   RegisterClasses();
   g_releases = 0;
-  window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW, 100, 100,
-                          440, 360, nullptr, nullptr, GetModuleHandleA(nullptr), engine);
-  button_ = CreateWindowA(kButtonClass, "Presets", WS_CHILD | WS_VISIBLE, 306, 16, 76, 21,
-                          window_, reinterpret_cast<HMENU>(10115), GetModuleHandleA(nullptr),
-                          nullptr);
-
+  window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW, 100, 100, 440, 360, nullptr,
+                          nullptr, GetModuleHandleA(nullptr), engine);
+  button_ = CreateWindowA(kButtonClass, "Presets", WS_CHILD | WS_VISIBLE, 306, 16, 76, 21, window_,
+                          reinterpret_cast<HMENU>(10115), GetModuleHandleA(nullptr), nullptr);
 }
 
 TestPage::~TestPage() {
@@ -483,7 +482,8 @@ void AddTreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>
 }  // namespace
 
 PresetUiTest::PresetUiTest()
-    : page(&engine), store(GetModuleHandleA(nullptr), page.Window(), KV_PRESET_PLUGIN_NAME),
+    : page(&engine),
+      store(GetModuleHandleA(nullptr), page.Window(), KV_PRESET_PLUGIN_NAME),
       messages(store) {
   const ParamBlock creation = engine_test::BlockOf(engine_test::kCreationValues);
   engine.SetAllParams(&creation);

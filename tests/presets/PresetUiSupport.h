@@ -15,33 +15,34 @@
 
 #include "presets/PresetStore.h"
 #include "tests/presets/PresetTestSupport.h"
-#include "tests/engine/TestEngine.h"
+#include "tests/support/TestEngine.h"
 
 // The engine with SaveUndo and the fourteen setters logged as "SaveUndo(-2)",
 // "SetMix(100,1)", ...
 class RecordingEngine : public engine_test::TestEngine {
- public:
+public:
   std::vector<std::string> calls;
   ParamBlock Values();  // the live values, in index order
 
   HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) override;
-#define KV_RECORDED_SETTER(Name) HRESULT STDMETHODCALLTYPE Set##Name(int value, BOOL fromEditor) override;
-  KV_RECORDED_SETTER(Mode) KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq)
-  KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq)
-  KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo)
-  KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold)
-  KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
+#define KV_RECORDED_SETTER(Name) \
+  HRESULT STDMETHODCALLTYPE Set##Name(int value, BOOL fromEditor) override;
+  KV_RECORDED_SETTER(Mode)
+  KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ)
+      KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ)
+          KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack)
+              KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output)
+                  KV_RECORDED_SETTER(Mix)
 #undef KV_RECORDED_SETTER
 
- private:
-  void Log(const char* name, int value, BOOL fromEditor);
+                      private : void Log(const char* name, int value, BOOL fromEditor);
 };
 
 // A shown top-level window like the editor page: answers PGM_GETPRESETDATA with the
 // engine's current values as a version-3 list, and holds a "Presets" button that
 // counts the BTNM_RELEASE messages it gets.
 class TestPage {
- public:
+public:
   explicit TestPage(IQvPlugInProp* engine);
   ~TestPage();
   TestPage(const TestPage&) = delete;
@@ -50,7 +51,7 @@ class TestPage {
   HWND Button() const { return button_; }
   int Releases() const;
 
- private:
+private:
   HWND window_ = nullptr;
   HWND button_ = nullptr;
 };
@@ -58,7 +59,7 @@ class TestPage {
 // Runs body on a second thread while the test thread sits in a modal loop;
 // Join waits a bounded time and hands back what the driver recorded as failed.
 class UiDriver {
- public:
+public:
   explicit UiDriver(std::function<void(UiDriver&)> body);
   ~UiDriver();
   // Empty when every step of the body succeeded.
@@ -108,7 +109,7 @@ class UiDriver {
   void Fail(const std::string& what);
   bool Failed() const { return !failure_.empty(); }
 
- private:
+private:
   static DWORD WINAPI Run(void* self);
   void CloseEverything();
 
@@ -136,7 +137,7 @@ std::vector<std::string> TreeLines(HWND tree);
 // A store on a preset file in a temporary folder, with a page stand-in over a
 // recording engine (holding a new filter's values) and the message seam recorded.
 class PresetUiTest : public ::testing::Test {
- protected:
+protected:
   PresetUiTest();
   void Load(const std::vector<PresetEntry>& presets);
   int IdOf(const char* name) const;

@@ -67,8 +67,10 @@ void FillThousand(PresetStore& store) {
   char name[64], bank[64], data[128];
   for (int n = 0; n < 1000; ++n) {
     snprintf(name, sizeof name, "Preset %04d", (n * 7919) % 1000);
-    if (n % 5 == 4) bank[0] = '\0';
-    else snprintf(bank, sizeof bank, "Bank %02d", n % 37);
+    if (n % 5 == 4)
+      bank[0] = '\0';
+    else
+      snprintf(bank, sizeof bank, "Bank %02d", n % 37);
     snprintf(data, sizeof data, "%d,%d,784,74,-11,2020,25,-20,120,%d,300,-200,120,100", n % 4,
              n % 101, 10 + n % 990);
     AddPreset(store, name, bank, data, n % 13 == 0 ? 2 : 3);

@@ -7,10 +7,10 @@
 #include "presets/PresetStore.h"
 
 struct SaveCase {
-  const char* name;       // golden/<name>.ini, resource <name> of SaveGolden.rc
-  const char* before;     // the file before the save, '\n' line ends; nullptr: no file
+  const char* name;    // golden/<name>.ini, resource <name> of SaveGolden.rc
+  const char* before;  // the file before the save, '\n' line ends; nullptr: no file
   PresetScope scope;
-  int selected;           // index of the selected record for bank and preset exports
+  int selected;  // index of the selected record for bank and preset exports
   void (*fill)(PresetStore& store);
 };
 

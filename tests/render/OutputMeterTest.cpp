@@ -31,9 +31,11 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Values that sit on every rule's edge, in an order that puts each in both lanes.
-const double kFloatValues[] = {0.25, -0.5,  1.0,  -1.0,      kNaN,  0.0, -0.0,  1.0000001, -3.0, kInf,
-                               0.75, -kInf, 1e-30, -0.999999, 2.0,   kNaN, 0.125, -1.5,     0.5};
-const int16_t kPcmValues[] = {0, 1, -1, 32767, -32768, 32766, -32767, 12345, -20000, 32767, -32768, 7};
+const double kFloatValues[] = {0.25,      -0.5, 1.0,   -1.0, kNaN,  0.0,   -0.0,
+                               1.0000001, -3.0, kInf,  0.75, -kInf, 1e-30, -0.999999,
+                               2.0,       kNaN, 0.125, -1.5, 0.5};
+const int16_t kPcmValues[] = {0,      1,     -1,     32767, -32768, 32766,
+                              -32767, 12345, -20000, 32767, -32768, 7};
 
 template <typename T>
 void CheckFloat(SampleFormat sample, int channels) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ public:
   }
   ~PluginPathOverride() {
     if (m_hadValue)
-      RegSetValueExW(m_key, L"PluginPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old), m_oldSize);
+      RegSetValueExW(m_key, L"PluginPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old),
+                     m_oldSize);
     else
       RegDeleteValueW(m_key, L"PluginPath");
     RegCloseKey(m_key);
@@ -56,23 +57,29 @@ TEST(RenderPresetFile, AppliesFilePresetsByTheVersionRulesWithClamping) {
   WriteBytes(dir.Path(L"kvWahwahDX.ini"), std::vector<unsigned char>(kIni, kIni + sizeof kIni - 1));
   WriteBytes(dir.Path(L"in.wav"), WavBytes(MakeWav(Kind::Float32, 1, TestSignal(1, 500, 0.5))));
   std::wstring folder = dir.Path(L"");
-  folder.pop_back();   // no trailing backslash
+  folder.pop_back();  // no trailing backslash
   PluginPathOverride path(folder);
 
-  const ToolResult v3 = RunProgram(L"wahwah-render.exe", {L"--preset", L"slow TALK", dir.Path(L"in.wav"), dir.Path(L"a.wav")});
+  const ToolResult v3 = RunProgram(
+      L"wahwah-render.exe", {L"--preset", L"slow TALK", dir.Path(L"in.wav"), dir.Path(L"a.wav")});
   ASSERT_EQ(v3.exitCode, 0u) << v3.out << v3.err;
-  EXPECT_NE(v3.out.find("Mode=0 Wah=35 LowFreq=400 LowQ=60 LowGain=0 HighFreq=2500 HighQ=40 HighGain=0 "
-                        "Tempo=120 Attack=200 Release=300 Threshold=-200 Output=120 Mix=77"),
-            std::string::npos) << v3.out;
+  EXPECT_NE(
+      v3.out.find("Mode=0 Wah=35 LowFreq=400 LowQ=60 LowGain=0 HighFreq=2500 HighQ=40 HighGain=0 "
+                  "Tempo=120 Attack=200 Release=300 Threshold=-200 Output=120 Mix=77"),
+      std::string::npos)
+      << v3.out;
 
   // Thirteen values in an older version: Mix is 100; the effect clamps LowFreq.
-  const ToolResult v2 = RunProgram(L"wahwah-render.exe", {L"--preset", L"Old One", dir.Path(L"in.wav"), dir.Path(L"b.wav")});
+  const ToolResult v2 = RunProgram(
+      L"wahwah-render.exe", {L"--preset", L"Old One", dir.Path(L"in.wav"), dir.Path(L"b.wav")});
   ASSERT_EQ(v2.exitCode, 0u) << v2.out << v2.err;
   EXPECT_NE(v2.out.find("Mode=2 Wah=20 LowFreq=4000 "), std::string::npos) << v2.out;
   EXPECT_NE(v2.out.find(" Mix=100"), std::string::npos) << v2.out;
-  EXPECT_NE(v2.err.find("LowFreq=9000 is out of range; clamped to 4000"), std::string::npos) << v2.err;
+  EXPECT_NE(v2.err.find("LowFreq=9000 is out of range; clamped to 4000"), std::string::npos)
+      << v2.err;
 
-  const ToolResult none = RunProgram(L"wahwah-render.exe", {L"--preset", L"Fast", dir.Path(L"in.wav"), dir.Path(L"c.wav")});
+  const ToolResult none = RunProgram(
+      L"wahwah-render.exe", {L"--preset", L"Fast", dir.Path(L"in.wav"), dir.Path(L"c.wav")});
   EXPECT_NE(none.exitCode, 0u);
   EXPECT_NE(none.err.find("no preset named \"Fast\""), std::string::npos) << none.err;
   EXPECT_FALSE(FileExists(dir.Path(L"c.wav")));

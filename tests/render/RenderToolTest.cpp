@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "tests/render/TestWav.h"
-#include "tests/render/ToolRunner.h"
+#include "tests/support/TestWav.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/ReferenceWah.h"
 
 namespace {
@@ -46,22 +46,25 @@ TEST_F(RenderTool, MixZeroGivesInputPlusGuard) {
   struct Case {
     Kind in;
     int channels;
-    const wchar_t* format;   // --format, or null for the input's
+    const wchar_t* format;  // --format, or null for the input's
     Stream stream;
     bool extensible;
   };
   const Case cases[] = {
-      {Kind::Float32, 1, nullptr, Stream::Float32, false}, {Kind::Float32, 2, nullptr, Stream::Float32, true},
-      {Kind::Float64, 1, nullptr, Stream::Float64, true},  {Kind::Float64, 2, nullptr, Stream::Float64, false},
+      {Kind::Float32, 1, nullptr, Stream::Float32, false},
+      {Kind::Float32, 2, nullptr, Stream::Float32, true},
+      {Kind::Float64, 1, nullptr, Stream::Float64, true},
+      {Kind::Float64, 2, nullptr, Stream::Float64, false},
       {Kind::Pcm16, 2, L"float64", Stream::Float64, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "channels " << c.channels << " format " << static_cast<int>(c.stream));
+    SCOPED_TRACE(testing::Message()
+                 << "channels " << c.channels << " format " << static_cast<int>(c.stream));
     std::vector<double> signal = TestSignal(c.channels, 3000, 0.8);
-    signal[0] = 0.0;   // a silent sample becomes exactly the guard value in float streams
+    signal[0] = 0.0;  // a silent sample becomes exactly the guard value in float streams
     TestWav wav = MakeWav(c.in, c.channels, signal);
     const std::vector<double> in = DecodeWav(WavBytes(wav)).samples;
-    wav.extensible = c.extensible;   // read as its subformat; written back as a plain format
+    wav.extensible = c.extensible;  // read as its subformat; written back as a plain format
     std::vector<std::wstring> opts = {L"--set", L"Mix=0", L"--frames", L"333"};
     if (c.format) opts.insert(opts.end(), {L"--format", c.format});
     const ToolResult r = Render(opts, Input(wav), dir.Path(L"out.wav"));
@@ -70,15 +73,17 @@ TEST_F(RenderTool, MixZeroGivesInputPlusGuard) {
     ASSERT_TRUE(out.ok);
     const bool isFloat = c.stream != Stream::Pcm16;
     EXPECT_EQ(out.tag, isFloat ? 3 : 1);
-    EXPECT_EQ(out.fmtSize, isFloat ? 18u : 16u);   // plain WAVEFORMATEX, never EXTENSIBLE
+    EXPECT_EQ(out.fmtSize, isFloat ? 18u : 16u);  // plain WAVEFORMATEX, never EXTENSIBLE
     EXPECT_EQ(out.cbSize, 0);
     EXPECT_EQ(out.channels, c.channels);
     EXPECT_EQ(out.bits, c.stream == Stream::Float32 ? 32 : 64);
     ASSERT_EQ(out.samples.size(), in.size());
     int wrong = 0;
     for (size_t i = 0; i < in.size(); ++i) {
-      const double want = c.stream == Stream::Float32 ? static_cast<float>(in[i] + kEps) : in[i] + kEps;
-      if (out.samples[i] != want && wrong++ < 3) ADD_FAILURE() << "sample " << i << ": " << out.samples[i] << " != " << want;
+      const double want =
+          c.stream == Stream::Float32 ? static_cast<float>(in[i] + kEps) : in[i] + kEps;
+      if (out.samples[i] != want && wrong++ < 3)
+        ADD_FAILURE() << "sample " << i << ": " << out.samples[i] << " != " << want;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(out.samples[0], c.stream == Stream::Float32 ? static_cast<float>(kEps) : kEps);
@@ -118,14 +123,15 @@ TEST_F(RenderTool, WetOutputFollowsTheFormulas) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode);
     wah_ref::Values p = wah_ref::Defaults();
     p[wah_ref::Mode] = c.mode;
-    p[wah_ref::Tempo] = 300;   // a whole beat (8820 frames) inside the file
+    p[wah_ref::Tempo] = 300;  // a whole beat (8820 frames) inside the file
     const TestWav wav = MakeWav(KindOf(c.format), c.channels, TestSignal(c.channels, 9000, 0.8));
     const std::vector<double> in = DecodeWav(WavBytes(wav)).samples;
-    const ToolResult r = Render({L"--set", L"Mode=" + std::to_wstring(c.mode), L"--set", L"Tempo=300"},
-                                Input(wav), dir.Path(L"out.wav"));
+    const ToolResult r =
+        Render({L"--set", L"Mode=" + std::to_wstring(c.mode), L"--set", L"Tempo=300"}, Input(wav),
+               dir.Path(L"out.wav"));
     ASSERT_EQ(r.exitCode, 0u) << Describe(r);
-    ExpectNear(Output(dir.Path(L"out.wav")).samples, wah_ref::Process(p, c.channels, 44100, in, c.format),
-               c.tolerance);
+    ExpectNear(Output(dir.Path(L"out.wav")).samples,
+               wah_ref::Process(p, c.channels, 44100, in, c.format), c.tolerance);
   }
 }
 
@@ -138,7 +144,8 @@ TEST_F(RenderTool, SystemSourceOn16BitFollowsTheFormulas) {
   // Exact, except where a last-bit difference in sin/cos meets the truncation to
   // 16 bits: then one step, and only rarely.
   const std::vector<double> got = Output(dir.Path(L"out.wav")).samples;
-  const std::vector<double> want = wah_ref::Process(wah_ref::Defaults(), 2, 44100, in, Stream::Pcm16);
+  const std::vector<double> want =
+      wah_ref::Process(wah_ref::Defaults(), 2, 44100, in, Stream::Pcm16);
   ExpectNear(got, want, 1.0 / 32768);
   size_t steps = 0;
   for (size_t i = 0; i < got.size() && i < want.size(); ++i) steps += got[i] != want[i];
@@ -150,16 +157,16 @@ TEST_F(RenderTool, SystemSourceOn16BitFollowsTheFormulas) {
 TEST_F(RenderTool, AutomationTakesEffectAtTheMediaSampleAfterTheSegment) {
   const TestWav wav = MakeWav(Kind::Float64, 1, TestSignal(1, 5000, 0.8));
   const std::vector<double> in = DecodeWav(WavBytes(wav)).samples;
-  const ToolResult r = Render({L"--set", L"Mode=Manual", L"--frames", L"441", L"--automate",
-                               L"Mix:jump:0:0:0.051:1"},
-                              Input(wav), dir.Path(L"out.wav"));
+  const ToolResult r = Render(
+      {L"--set", L"Mode=Manual", L"--frames", L"441", L"--automate", L"Mix:jump:0:0:0.051:1"},
+      Input(wav), dir.Path(L"out.wav"));
   ASSERT_EQ(r.exitCode, 0u) << Describe(r);
   wah_ref::Values p = wah_ref::Defaults();
   p[wah_ref::Mode] = 0;
   std::vector<int> mix(in.size(), 100);
   for (size_t f = 0; f < 2646; ++f) mix[f] = 0;
-  ExpectNear(Output(dir.Path(L"out.wav")).samples, wah_ref::Process(p, 1, 44100, in, Stream::Float64, &mix),
-             1e-9);
+  ExpectNear(Output(dir.Path(L"out.wav")).samples,
+             wah_ref::Process(p, 1, 44100, in, Stream::Float64, &mix), 1e-9);
 }
 
 TestWav GoodFloat() { return MakeWav(Kind::Float32, 2, TestSignal(2, 500, 0.5)); }
@@ -174,12 +181,12 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
     const char* name;
     std::vector<unsigned char> file;
     std::vector<std::wstring> options;
-    std::vector<const char*> phrases;   // each must appear on stderr
+    std::vector<const char*> phrases;  // each must appear on stderr
   };
   std::vector<unsigned char> truncated = WavBytes(GoodFloat());
   truncated.resize(truncated.size() - 100);
   std::vector<unsigned char> absurd = WavBytes(GoodFloat());
-  absurd[16] = 0xF0, absurd[17] = 0xFF, absurd[18] = 0xFF, absurd[19] = 0x7F;   // fmt size
+  absurd[16] = 0xF0, absurd[17] = 0xFF, absurd[18] = 0xFF, absurd[19] = 0x7F;  // fmt size
   std::vector<unsigned char> noData = WavBytes(GoodFloat());
   std::memcpy(&noData[38], "junk", 4);
   std::vector<unsigned char> notRiff = WavBytes(GoodFloat());
@@ -188,28 +195,50 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
   const std::vector<Case> cases = {
       {"truncated data", truncated, {}, {"'data'", "declares 4000 bytes but only 3900 remain"}},
       {"absurd chunk size", absurd, {}, {"'fmt '", "declares 2147483632 bytes"}},
-      {"zero channels", Patched(GoodFloat(), [](TestWav& w) { w.channels = 0; }), {}, {"zero channels"}},
-      {"odd block align", Patched(MakeWav(Kind::Pcm16, 2, {0.1, 0.2}), [](TestWav& w) { w.blockAlign = 3; }),
-       {}, {"block alignment 3", "needs 4"}},
-      {"24-bit", Patched(MakeWav(Kind::Pcm16, 2, {0.1, 0.2, 0.3}), [](TestWav& w) { w.bits = 24; w.blockAlign = 6; }),
-       {}, {"24-bit PCM", "the effect takes 16-bit PCM, 32-bit float or 64-bit float, mono or stereo"}},
-      {"three channels", WavBytes(MakeWav(Kind::Float32, 3, std::vector<double>(30, 0.1))), {},
+      {"zero channels",
+       Patched(GoodFloat(), [](TestWav& w) { w.channels = 0; }),
+       {},
+       {"zero channels"}},
+      {"odd block align",
+       Patched(MakeWav(Kind::Pcm16, 2, {0.1, 0.2}), [](TestWav& w) { w.blockAlign = 3; }),
+       {},
+       {"block alignment 3", "needs 4"}},
+      {"24-bit",
+       Patched(MakeWav(Kind::Pcm16, 2, {0.1, 0.2, 0.3}),
+               [](TestWav& w) {
+                 w.bits = 24;
+                 w.blockAlign = 6;
+               }),
+       {},
+       {"24-bit PCM", "the effect takes 16-bit PCM, 32-bit float or 64-bit float, mono or stereo"}},
+      {"three channels",
+       WavBytes(MakeWav(Kind::Float32, 3, std::vector<double>(30, 0.1))),
+       {},
        {"3 channels", "mono or stereo"}},
       {"no data chunk", noData, {}, {"no data chunk"}},
       {"not RIFF", notRiff, {}, {"not a RIFF WAVE file"}},
-      {"unknown parameter", good, {L"--set", L"Foo=1"},
-       {"unknown parameter 'Foo'", "Mode, Wah, LowFreq, LowQ, LowGain, HighFreq, HighQ, HighGain, Tempo, "
-                                   "Attack, Release, Threshold, Output, Mix"}},
+      {"unknown parameter",
+       good,
+       {L"--set", L"Foo=1"},
+       {"unknown parameter 'Foo'",
+        "Mode, Wah, LowFreq, LowQ, LowGain, HighFreq, HighQ, HighGain, Tempo, "
+        "Attack, Release, Threshold, Output, Mix"}},
       {"value not a number", good, {L"--set", L"Wah=lots"}, {"'lots' is not a whole number"}},
       {"automate field count", good, {L"--automate", L"Wah:linear:0:0:1"}, {"6 fields, got 5"}},
       {"automate curve", good, {L"--automate", L"Wah:wobble:0:0:1:1"}, {"unknown curve 'wobble'"}},
       {"automate value", good, {L"--automate", L"Wah:linear:0:0:1:1.5"}, {"V1 '1.5'", "0 to 1"}},
       {"automate time", good, {L"--automate", L"Wah:sine:-1:0:1:1"}, {"T0 '-1'"}},
-      {"automate order", good, {L"--automate", L"Wah:linear:2:0:1:1"}, {"T1 must be later than T0"}},
+      {"automate order",
+       good,
+       {L"--automate", L"Wah:linear:2:0:1:1"},
+       {"T1 must be later than T0"}},
       {"automate name", good, {L"--automate", L"Wha:linear:0:0:1:1"}, {"unknown parameter 'Wha'"}},
       {"frames", good, {L"--frames", L"0"}, {"--frames 0", "1 to 1048576"}},
       {"system source on float", good, {L"--source", L"system"}, {"16-bit PCM files only"}},
-      {"unknown preset", good, {L"--preset", L"No Such Sound"}, {"no preset named \"No Such Sound\""}},
+      {"unknown preset",
+       good,
+       {L"--preset", L"No Such Sound"},
+       {"no preset named \"No Such Sound\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +249,8 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
     args.push_back(folder.Path(L"out.wav"));
     const ToolResult r = RunProgram(L"wahwah-render.exe", args);
     EXPECT_NE(r.exitCode, 0u) << Describe(r);
-    for (const char* phrase : c.phrases) EXPECT_NE(r.err.find(phrase), std::string::npos) << Describe(r);
+    for (const char* phrase : c.phrases)
+      EXPECT_NE(r.err.find(phrase), std::string::npos) << Describe(r);
     EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"in.wav"}) << "a file was left behind";
   }
 }
@@ -233,23 +263,27 @@ TEST_F(RenderTool, OutputIntoAMissingFolderFailsWithoutLeftovers) {
 }
 
 TEST_F(RenderTool, OutOfRangeValuesAreClampedWithAWarning) {
-  const ToolResult r = Render({L"--set", L"LowFreq=5000", L"--set", L"Threshold=-9999", L"--set",
-                               L"mode=triggered"},
-                              Input(GoodFloat()), dir.Path(L"out.wav"));
+  const ToolResult r =
+      Render({L"--set", L"LowFreq=5000", L"--set", L"Threshold=-9999", L"--set", L"mode=triggered"},
+             Input(GoodFloat()), dir.Path(L"out.wav"));
   ASSERT_EQ(r.exitCode, 0u) << Describe(r);
-  EXPECT_NE(r.err.find("warning: --set LowFreq=5000: 5000 is out of range for LowFreq; clamped to 4000"),
-            std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("warning: --set LowFreq=5000: 5000 is out of range for LowFreq; clamped to 4000"),
+      std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("clamped to -600"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Mode=2 Wah=50 LowFreq=4000 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" Threshold=-600 "), std::string::npos) << r.out;
 }
 
-uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 TEST_F(RenderTool, SettingsRoundTripThroughTheSeventySixByteRecord) {
   const std::wstring in = Input(GoodFloat());
-  const ToolResult saved = Render({L"--set", L"Mode=Manual", L"--set", L"Wah=80", L"--set", L"Mix=37",
-                                   L"--save-settings", dir.Path(L"s.bin")},
+  const ToolResult saved = Render({L"--set", L"Mode=Manual", L"--set", L"Wah=80", L"--set",
+                                   L"Mix=37", L"--save-settings", dir.Path(L"s.bin")},
                                   in, dir.Path(L"a.wav"));
   ASSERT_EQ(saved.exitCode, 0u) << Describe(saved);
   const std::vector<unsigned char> record = ReadBytes(dir.Path(L"s.bin"));
@@ -259,22 +293,27 @@ TEST_F(RenderTool, SettingsRoundTripThroughTheSeventySixByteRecord) {
                                  0x8F, 0xB9, 0x01, 0x7C, 0xCC, 0x52, 0xED, 0x68};
   EXPECT_EQ(std::memcmp(&record[4], iid, 16), 0);
   const int want[14] = {0, 80, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 37};
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(static_cast<int32_t>(Le32(&record[20 + 4 * i])), want[i]) << i;
+  for (int i = 0; i < 14; ++i)
+    EXPECT_EQ(static_cast<int32_t>(Le32(&record[20 + 4 * i])), want[i]) << i;
 
   const ToolResult loaded = Render({L"--settings", dir.Path(L"s.bin")}, in, dir.Path(L"b.wav"));
   ASSERT_EQ(loaded.exitCode, 0u) << Describe(loaded);
-  EXPECT_NE(loaded.out.find("Mode=0 Wah=80 LowFreq=784 LowQ=74 LowGain=-11 HighFreq=2020 HighQ=25 "
-                            "HighGain=-20 Tempo=120 Attack=200 Release=300 Threshold=-200 Output=120 Mix=37"),
-            std::string::npos) << loaded.out;
+  EXPECT_NE(loaded.out.find(
+                "Mode=0 Wah=80 LowFreq=784 LowQ=74 LowGain=-11 HighFreq=2020 HighQ=25 "
+                "HighGain=-20 Tempo=120 Attack=200 Release=300 Threshold=-200 Output=120 Mix=37"),
+            std::string::npos)
+      << loaded.out;
 
   std::vector<unsigned char> foreign = record;
   foreign[10] ^= 1;
   WriteBytes(dir.Path(L"foreign.bin"), foreign);
-  const ToolResult refused = Render({L"--settings", dir.Path(L"foreign.bin")}, in, dir.Path(L"c.wav"));
+  const ToolResult refused =
+      Render({L"--settings", dir.Path(L"foreign.bin")}, in, dir.Path(L"c.wav"));
   EXPECT_NE(refused.exitCode, 0u);
   EXPECT_NE(refused.err.find("not a kv:Wahwah settings record"), std::string::npos) << refused.err;
   WriteBytes(dir.Path(L"short.bin"), std::vector<unsigned char>(record.begin(), record.end() - 1));
-  const ToolResult shortFile = Render({L"--settings", dir.Path(L"short.bin")}, in, dir.Path(L"c.wav"));
+  const ToolResult shortFile =
+      Render({L"--settings", dir.Path(L"short.bin")}, in, dir.Path(L"c.wav"));
   EXPECT_NE(shortFile.exitCode, 0u);
   EXPECT_NE(shortFile.err.find("75 bytes"), std::string::npos) << shortFile.err;
   EXPECT_FALSE(FileExists(dir.Path(L"c.wav")));

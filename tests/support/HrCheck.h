@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-inline ::testing::AssertionResult HrEqual(const char*, const char* callText, HRESULT expected, HRESULT actual) {
+inline ::testing::AssertionResult HrEqual(const char*, const char* callText, HRESULT expected,
+                                          HRESULT actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   char text[64];
   std::snprintf(text, sizeof(text), "0x%08lX, expected 0x%08lX", static_cast<unsigned long>(actual),

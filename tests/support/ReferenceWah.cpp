@@ -10,7 +10,9 @@ const double kSweepFloor = static_cast<double>(1e-6f);
 double Db(int tenths) { return std::pow(10.0, tenths / 200.0); }
 }  // namespace
 
-Values Defaults() { return Values{{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}}; }
+Values Defaults() {
+  return Values{{1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100}};
+}
 
 double ToStream(double v, Stream format) {
   if (format == Stream::Float64) return v;
@@ -81,7 +83,8 @@ double ReferenceWah::Filter(Channel& ch, double x, double* dry) const {
 }
 
 void ReferenceWah::Coefficients(double L) {
-  const double S = (gL_ + (gH_ - gL_) * L) * (gO_ * ((((1 - L) * (1 - L) + L * L) * 0.5 * 0.5) + 0.5));
+  const double S =
+      (gL_ + (gH_ - gL_) * L) * (gO_ * ((((1 - L) * (1 - L) + L * L) * 0.5 * 0.5) + 0.5));
   const double w0 = (fL_ + (fH_ - fL_) * L) * 6.2831853 / rate_;
   const double alpha = std::sin(w0) / ((qL_ + (qH_ - qL_) * L) * 2);
   const double inv = 1 / (1 + alpha);
@@ -131,8 +134,9 @@ void ReferenceWah::Block(double* frames, int count) {
     if (k[ch] > peak[ch]) peak[ch] = k[ch];
 }
 
-std::vector<double> Process(const Values& q, int channels, double rate, const std::vector<double>& in,
-                            Stream format, const std::vector<int>* mixAt) {
+std::vector<double> Process(const Values& q, int channels, double rate,
+                            const std::vector<double>& in, Stream format,
+                            const std::vector<int>* mixAt) {
   ReferenceWah model(rate, channels);
   model.Start(q.v);
   const int frames = static_cast<int>(in.size() / channels);

@@ -7,8 +7,23 @@
 namespace wah_ref {
 
 // Parameter values in parameter index order.
-enum Param { Mode, Wah, LowFreq, LowQ, LowGain, HighFreq, HighQ, HighGain, Tempo, Attack, Release,
-             Threshold, Output, Mix, kParamCount };
+enum Param {
+  Mode,
+  Wah,
+  LowFreq,
+  LowQ,
+  LowGain,
+  HighFreq,
+  HighQ,
+  HighGain,
+  Tempo,
+  Attack,
+  Release,
+  Threshold,
+  Output,
+  Mix,
+  kParamCount
+};
 
 struct Values {
   int v[kParamCount];
@@ -61,7 +76,8 @@ private:
 // Interleaved samples through the effect from a stream start, returned as the stream
 // stores them. mixAt, when given, is the Mix value in force at each frame (automation),
 // else the Mix of q throughout.
-std::vector<double> Process(const Values& q, int channels, double rate, const std::vector<double>& in,
-                            Stream format, const std::vector<int>* mixAt = nullptr);
+std::vector<double> Process(const Values& q, int channels, double rate,
+                            const std::vector<double>& in, Stream format,
+                            const std::vector<int>* mixAt = nullptr);
 
 }  // namespace wah_ref

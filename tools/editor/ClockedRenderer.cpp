@@ -2,12 +2,13 @@
 #include <uuids.h>
 #include <atomic>
 #include <new>
+#include "StreamUnits.h"
 #include "kit/InputPin.h"
 #include "tools/render/NewFilter.h"
 
 namespace {
 
-const LONGLONG kUnitsPerMs = 10000;
+const LONGLONG kUnitsPerMs = kUnitsPerSecond / 1000;
 // Longest single wait: a stop, a flush or a clock that jumps is noticed this soon.
 const DWORD kWaitSliceMs = 20;
 
@@ -16,7 +17,7 @@ const DWORD kWaitSliceMs = 20;
 class ClockedRendererPin : public CBaseInputPin {
 public:
   ClockedRendererPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr)
-      : CBaseInputPin(L"clocked renderer input", filter, lock, phr, L"Input") {
+      : CBaseInputPin(filter, lock, L"Input") {
     m_abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!m_abort && SUCCEEDED(*phr)) *phr = HRESULT_FROM_WIN32(GetLastError());
   }
@@ -25,14 +26,16 @@ public:
   }
 
   HRESULT CheckMediaType(const CMediaType* mt) override {
-    return mt && mt->majortype == MEDIATYPE_Audio && mt->formattype == FORMAT_WaveFormatEx ? S_OK : S_FALSE;
+    return mt && mt->majortype == MEDIATYPE_Audio && mt->formattype == FORMAT_WaveFormatEx
+               ? S_OK
+               : S_FALSE;
   }
 
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override {
     HRESULT hr = CBaseInputPin::Receive(sample);
     if (hr != S_OK) return hr;
     REFERENCE_TIME start = 0, stop = 0;
-    if (FAILED(sample->GetTime(&start, &stop))) return S_OK;   // untimed: play at once
+    if (FAILED(sample->GetTime(&start, &stop))) return S_OK;  // untimed: play at once
     m_lastStop = stop;
     if (!WaitUntil(start)) return S_FALSE;
     if (stop > start) m_played += stop - start;
@@ -63,7 +66,7 @@ public:
     return CBaseInputPin::Active();
   }
   HRESULT Inactive() override {
-    SetEvent(m_abort);   // before the base: a waiting Receive returns at once
+    SetEvent(m_abort);  // before the base: a waiting Receive returns at once
     return CBaseInputPin::Inactive();
   }
 
@@ -76,7 +79,7 @@ private:
       DWORD waitMs = kWaitSliceMs;
       if (Filter()->State() == State_Running) {
         REFERENCE_TIME now = 0;
-        if (FAILED(Filter()->StreamTime(&now))) return true;   // no clock: as fast as it comes
+        if (FAILED(Filter()->StreamTime(&now))) return true;  // no clock: as fast as it comes
         if (now >= time) return true;
         const LONGLONG ahead = (time - now + kUnitsPerMs - 1) / kUnitsPerMs;
         if (ahead < static_cast<LONGLONG>(waitMs)) waitMs = static_cast<DWORD>(ahead);
@@ -85,14 +88,13 @@ private:
     }
   }
 
-  HANDLE m_abort = nullptr;   // set while stopped or flushing: no sample waits then
-  REFERENCE_TIME m_lastStop = 0;   // streaming thread only
-  std::atomic<LONGLONG> m_played{0};   // in 100-ns units; written by the streaming thread
+  HANDLE m_abort = nullptr;           // set while stopped or flushing: no sample waits then
+  REFERENCE_TIME m_lastStop = 0;      // streaming thread only
+  std::atomic<LONGLONG> m_played{0};  // in 100-ns units; written by the streaming thread
 };
 
 // The tool's own filters are never registered; GUID_NULL names them.
-ClockedRenderer::ClockedRenderer(HRESULT* phr)
-    : CBaseFilter(L"clocked renderer", nullptr, &m_filterLock, GUID_NULL) {
+ClockedRenderer::ClockedRenderer(HRESULT* phr) : CBaseFilter(nullptr, &m_filterLock, GUID_NULL) {
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
   m_pin = new (std::nothrow) ClockedRendererPin(this, &m_filterLock, phr);
   if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
@@ -103,7 +105,7 @@ ClockedRenderer::~ClockedRenderer() { delete m_pin; }
 CBasePin* ClockedRenderer::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
 
 double ClockedRenderer::PlayedSeconds() const {
-  return m_pin ? static_cast<double>(m_pin->Played()) / 1e7 : 0.0;
+  return m_pin ? static_cast<double>(m_pin->Played()) / kUnitsPerSecond : 0.0;
 }
 
 HRESULT CreateClockedRenderer(IBaseFilter** out) { return NewFilter<ClockedRenderer>(out); }

@@ -23,7 +23,7 @@ enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 const double kDemoSeconds = 10.0;
 const UINT kGraphEvent = WM_APP + 1;
-const UINT kCloseRequest = WM_APP + 2;   // posted by the console handler (another thread)
+const UINT kCloseRequest = WM_APP + 2;  // posted by the console handler (another thread)
 const UINT_PTR kCloseTimer = 1;
 const UINT kRetryMs = 100;
 const wchar_t kCaption[] = L"kv:Wahwah";
@@ -36,10 +36,10 @@ int Fail(const std::string& text) {
 // What the tool's hidden window sees while the frame runs its modal loop.
 struct Session {
   LoopingPlayback playback;
-  std::string streamError;   // the reason the stream stopped, if it did
+  std::string streamError;  // the reason the stream stopped, if it did
 };
 
-HWND g_window = nullptr;   // for the console handler
+HWND g_window = nullptr;  // for the console handler
 
 // Closes the frame; when it is not up yet (a very short --seconds), tries again soon.
 void CloseEditor(HWND window) {
@@ -66,11 +66,8 @@ LRESULT CALLBACK SessionWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         CloseEditor(window);
       }
       return 0;
-    case kCloseRequest:
-      CloseEditor(window);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    case kCloseRequest: CloseEditor(window); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -142,7 +139,8 @@ int RunEditor(const EditorOptions& options) {
                                    window, kGraphEvent, &error) &&
             session.playback.Start(&error);
   if (ok && options.seconds > 0.0)
-    SetTimer(window, kCloseTimer, static_cast<UINT>(std::lround(options.seconds * 1000.0)), nullptr);
+    SetTimer(window, kCloseTimer, static_cast<UINT>(std::lround(options.seconds * 1000.0)),
+             nullptr);
   if (ok) ok = ShowPropertyFrame(effect.Get(), kCaption, &error);
 
   g_window = nullptr;

@@ -3,8 +3,8 @@
 #include <string>
 
 struct EditorOptions {
-  std::wstring input;     // empty: play the synthesized demo riff
-  double seconds = 0.0;   // close the editor after this long; 0 = stay open until closed
+  std::wstring input;    // empty: play the synthesized demo riff
+  double seconds = 0.0;  // close the editor after this long; 0 = stay open until closed
   bool help = false;
 };
 

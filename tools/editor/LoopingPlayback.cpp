@@ -54,17 +54,22 @@ LoopingPlayback::~LoopingPlayback() {
 }
 
 bool LoopingPlayback::Add(IBaseFilter* filter, const wchar_t* name, std::string* error) {
-  return !Failed(m_graph->AddFilter(filter, name), "cannot add the " + Utf8(name) + " to the graph", error);
+  return !Failed(m_graph->AddFilter(filter, name), "cannot add the " + Utf8(name) + " to the graph",
+                 error);
 }
 
-bool LoopingPlayback::Build(IBaseFilter* effect, const AudioFormat& format, const unsigned char* data,
-                            uint64_t frames, HWND window, UINT eventMessage, std::string* error) {
+bool LoopingPlayback::Build(IBaseFilter* effect, const AudioFormat& format,
+                            const unsigned char* data, uint64_t frames, HWND window,
+                            UINT eventMessage, std::string* error) {
   HRESULT hr = Create(CLSID_FilterGraph, IID_IGraphBuilder, m_graph);
   if (Failed(hr, "cannot create the system's Filter Graph Manager", error)) return false;
-  hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(m_control.GetAddressOf()));
+  hr = m_graph->QueryInterface(IID_IMediaControl,
+                               reinterpret_cast<void**>(m_control.GetAddressOf()));
   if (SUCCEEDED(hr))
-    hr = m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(m_events.GetAddressOf()));
-  if (Failed(hr, "the Filter Graph Manager lacks IMediaControl or IMediaEventEx", error)) return false;
+    hr = m_graph->QueryInterface(IID_IMediaEventEx,
+                                 reinterpret_cast<void**>(m_events.GetAddressOf()));
+  if (Failed(hr, "the Filter Graph Manager lacks IMediaControl or IMediaEventEx", error))
+    return false;
   hr = m_events->SetNotifyWindow(reinterpret_cast<OAHWND>(window), eventMessage, 0);
   if (Failed(hr, "the Filter Graph Manager cannot report its events", error)) return false;
 
@@ -127,8 +132,7 @@ bool LoopingPlayback::HandleEvents(std::string* error) {
         *error = "the stream stopped on an error: " + HResultText(static_cast<HRESULT>(p1));
         ok = false;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return ok;

@@ -17,7 +17,7 @@ class ClockedRenderer;
 class LoopingPlayback {
 public:
   LoopingPlayback() = default;
-  ~LoopingPlayback();   // stops the graph and releases every filter
+  ~LoopingPlayback();  // stops the graph and releases every filter
   LoopingPlayback(const LoopingPlayback&) = delete;
   LoopingPlayback& operator=(const LoopingPlayback&) = delete;
 

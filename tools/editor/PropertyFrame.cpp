@@ -39,10 +39,11 @@ bool PageClassAccess::Ensure(REFCLSID page, std::string* error) {
   ComPtr<IClassFactory> factory;
   if (SUCCEEDED(CoGetClassObject(page, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                  reinterpret_cast<void**>(factory.GetAddressOf()))))
-    return true;   // registered: the frame finds it by itself
+    return true;  // registered: the frame finds it by itself
   HRESULT hr = GetClassObjectBesideTool(page, factory.GetAddressOf(), error);
   if (FAILED(hr)) return false;
-  hr = CoRegisterClassObject(page, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
+  hr = CoRegisterClassObject(page, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                             &m_cookie);
   if (FAILED(hr)) {
     m_cookie = 0;
     *error = "cannot make the editor page's class known to COM: " + HResultText(hr);
@@ -53,7 +54,8 @@ bool PageClassAccess::Ensure(REFCLSID page, std::string* error) {
 
 bool ShowPropertyFrame(IBaseFilter* filter, const wchar_t* caption, std::string* error) {
   ComPtr<ISpecifyPropertyPages> specify;
-  HRESULT hr = filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(specify.GetAddressOf()));
+  HRESULT hr = filter->QueryInterface(IID_ISpecifyPropertyPages,
+                                      reinterpret_cast<void**>(specify.GetAddressOf()));
   if (FAILED(hr)) {
     *error = "the filter names no property pages: " + HResultText(hr);
     return false;

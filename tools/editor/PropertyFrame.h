@@ -8,7 +8,7 @@
 class PageClassAccess {
 public:
   PageClassAccess() = default;
-  ~PageClassAccess();   // withdraws what Ensure made available
+  ~PageClassAccess();  // withdraws what Ensure made available
   PageClassAccess(const PageClassAccess&) = delete;
   PageClassAccess& operator=(const PageClassAccess&) = delete;
 

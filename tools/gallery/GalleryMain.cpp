@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "resources/ResourceIds.h"
 #include "controls/Edit.h"
 #include "controls/Meter.h"
 #include "controls/PushButton.h"
@@ -29,11 +30,11 @@ struct Item {
   int x, y, w, h;
   DWORD style;
   const char* text;
-  int image, image2;   // faces, field image, thumb, meter unlit/lit, or bitmap ID
-  int lo, hi, value;   // slider range and value; meter range and level
-  int ticks;           // slider ticks; for a vertical slider its thumb length
+  int image, image2;  // faces, field image, thumb, meter unlit/lit, or bitmap ID
+  int lo, hi, value;  // slider range and value; meter range and level
+  int ticks;          // slider ticks; for a vertical slider its thumb length
   Look look;
-  const char* caption; // state name under the control (null on the page)
+  const char* caption;  // state name under the control (null on the page)
 };
 
 const char* ClassOf(Kind k) {
@@ -49,104 +50,112 @@ const char* ClassOf(Kind k) {
 }
 
 // The page as the editor lays it out, in a realistic state (mode Triggered).
+// clang-format off
 const Item kPage[] = {
-    {kButton, 16, 16, 50, 21, 0, "Bypass", 134, 135, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 69, 16, 76, 21, 0, "Undo", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 148, 16, 61, 21, 0, "Setup A", 128, 129, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 209, 16, 15, 21, BTNS_DROPDOWN, "", 126, 127, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 227, 16, 76, 21, 0, "Reset", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 306, 16, 76, 21, BTNS_DROPDOWN, "Presets", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 385, 16, 24, 21, 0, "?", 132, 133, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 69, 44, 76, 21, BTNS_CYCLE, "Triggered", 130, 131, 0, 0, 0, 0, kPlain, nullptr},
-    {kMeter, 148, 44, 154, 12, 0x60, nullptr, 140, 138, 0, 1000, 620, 0, kPlain, nullptr},
-    {kEdit, 70, 73, 40, 21, 0x87, "50", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 76, 160, 20, 0, nullptr, 125, 0, 0, 100, 50, 10, kPlain, nullptr},
-    {kEdit, 70, 96, 40, 21, 0x87, "120", 124, 0, 0, 0, 0, 0, kDisabled, nullptr},
-    {kSlider, 145, 99, 160, 20, 0, nullptr, 125, 0, 1, 300, 120, 20, kDisabled, nullptr},
-    {kEdit, 70, 119, 40, 21, 0x86, "200", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 122, 160, 20, 0, nullptr, 125, 0, 10, 1000, 200, 50, kPlain, nullptr},
-    {kEdit, 70, 142, 40, 21, 0x86, "300", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 145, 160, 20, 0, nullptr, 125, 0, 10, 2000, 300, 100, kPlain, nullptr},
-    {kEdit, 70, 183, 40, 21, 0x86, "2020", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 186, 78, 20, 0, nullptr, 125, 0, 100, 4000, 2020, 500, kPlain, nullptr},
-    {kEdit, 225, 183, 40, 21, 0x87, "2.5", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 267, 183, 40, 21, 0x87, "-2.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 70, 206, 40, 21, 0x86, "784", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 209, 78, 20, 0, nullptr, 125, 0, 100, 4000, 784, 500, kPlain, nullptr},
-    {kEdit, 225, 206, 40, 21, 0x87, "7.4", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 267, 206, 40, 21, 0x87, "-1.1", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 70, 237, 40, 21, 0x87, "100", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 240, 160, 20, 0, nullptr, 125, 0, 0, 100, 100, 10, kPlain, nullptr},
-    {kEdit, 70, 260, 40, 21, 0x87, "12.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 263, 160, 20, 0, nullptr, 125, 0, 0, 360, 120, 30, kPlain, nullptr},
-    {kEdit, 344, 58, 40, 21, 0x87, "-20.0", 124, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 355, 86, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -200, 13, kPlain, nullptr},
+    {kButton, 16, 16, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 69, 16, 76, 21, 0, "Undo", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 148, 16, 61, 21, 0, "Setup A", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 209, 16, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 227, 16, 76, 21, 0, "Reset", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 306, 16, 76, 21, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 385, 16, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kButton, 69, 44, 76, 21, BTNS_CYCLE, "Triggered", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
+    {kMeter, 148, 44, 154, 12, 0x60, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 620, 0, kPlain, nullptr},
+    {kEdit, 70, 73, 40, 21, 0x87, "50", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 76, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kPlain, nullptr},
+    {kEdit, 70, 96, 40, 21, 0x87, "120", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kDisabled, nullptr},
+    {kSlider, 145, 99, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 1, 300, 120, 20, kDisabled, nullptr},
+    {kEdit, 70, 119, 40, 21, 0x86, "200", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 122, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 1000, 200, 50, kPlain, nullptr},
+    {kEdit, 70, 142, 40, 21, 0x86, "300", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 145, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 2000, 300, 100, kPlain, nullptr},
+    {kEdit, 70, 183, 40, 21, 0x86, "2020", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 186, 78, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 2020, 500, kPlain, nullptr},
+    {kEdit, 225, 183, 40, 21, 0x87, "2.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 267, 183, 40, 21, 0x87, "-2.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 70, 206, 40, 21, 0x86, "784", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 209, 78, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 784, 500, kPlain, nullptr},
+    {kEdit, 225, 206, 40, 21, 0x87, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 267, 206, 40, 21, 0x87, "-1.1", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kEdit, 70, 237, 40, 21, 0x87, "100", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 240, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 100, 10, kPlain, nullptr},
+    {kEdit, 70, 260, 40, 21, 0x87, "12.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 145, 263, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 360, 120, 30, kPlain, nullptr},
+    {kEdit, 344, 58, 40, 21, 0x87, "-20.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kSlider, 355, 86, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -200, 13, kPlain, nullptr},
     // A loud moment that reached full scale on both channels: both peak lines at 0 dB,
     // the readout 0.0 on both sides and both clip lights lit; the levels have fallen since.
-    {kMeter, 343, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -180, 0, kPeakHold, nullptr},
-    {kMeter, 373, 89, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -240, 0, kPeakHold, nullptr},
+    {kMeter, 343, 89, 12, 144, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -180, 0, kPeakHold, nullptr},
+    {kMeter, 373, 89, 12, 144, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -240, 0, kPeakHold, nullptr},
     {kText, 338, 250, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kImage, 343, 262, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kImage, 373, 262, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kImage, 343, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
+    {kImage, 373, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
 };
+// clang-format on
 
 // Each class in its states, with the state's name under it.
 const int P = kPanelX;
+// clang-format off
 const Item kStates[] = {
-    {kButton, P, 26, 76, 21, 0, "Normal", 130, 131, 0, 0, 0, 0, kPlain, "enabled"},
-    {kButton, P + 92, 26, 76, 21, 0, "Focused", 130, 131, 0, 0, 0, 0, kFocused, "focused"},
-    {kButton, P + 184, 26, 76, 21, 0, "Bypass", 130, 131, 0, 0, 0, 0, kLit, "lit"},
-    {kButton, P + 276, 26, 76, 21, 0, "Pressed", 130, 131, 0, 0, 0, 0, kPressed, "pressed"},
-    {kButton, P + 368, 26, 76, 21, 0, "Disabled", 130, 131, 0, 0, 0, 0, kDisabled, "disabled"},
-    {kButton, P, 74, 76, 21, 0, "Bypass", 130, 131, 0, 0, 0, 0, kLitDisabled, "lit, disabled"},
-    {kButton, P + 92, 74, 76, 21, BTNS_DROPDOWN, "Presets", 130, 131, 0, 0, 0, 0, kPlain, "drop-down"},
-    {kButton, P + 184, 74, 76, 21, BTNS_CYCLE, "Auto Wah", 130, 131, 0, 0, 0, 0, kPlain, "cycle"},
-    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", 126, 127, 0, 0, 0, 0, kPressed, "15"},
-    {kButton, P + 300, 74, 24, 21, 0, "?", 132, 133, 0, 0, 0, 0, kLit, "24"},
-    {kButton, P + 334, 74, 50, 21, 0, "Bypass", 134, 135, 0, 0, 0, 0, kLit, "50"},
-    {kButton, P + 394, 74, 61, 21, 0, "Setup B", 128, 129, 0, 0, 0, 0, kPressed, "61"},
-    {kSlider, P, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 25, 10, kPlain, "enabled"},
-    {kSlider, P + 156, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 50, 10, kFocused, "focused"},
-    {kSlider, P + 312, 134, 136, 20, 0, nullptr, 125, 0, 0, 100, 75, 10, kDisabled, "disabled"},
-    {kEdit, P, 192, 40, 21, 0x82, "50", 124, 0, 0, 0, 0, 0, kPlain, "enabled"},
-    {kEdit, P + 70, 192, 40, 21, 0x82, "120", 124, 0, 0, 0, 0, 0, kFocused, "focused"},
-    {kEdit, P + 140, 192, 40, 21, 0x82, "200", 124, 0, 0, 0, 0, 0, kDisabled, "disabled"},
-    {kEdit, P + 210, 192, 40, 21, 0x80, "7.4", 124, 0, 0, 0, 0, 0, kPlain, "left"},
-    {kEdit, P + 280, 192, 40, 21, 0x82, "4.5", 124, 0, 0, 0, 0, 0, kEditing, "inline editor"},
+    {kButton, P, 26, 76, 21, 0, "Normal", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "enabled"},
+    {kButton, P + 92, 26, 76, 21, 0, "Focused", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kFocused, "focused"},
+    {kButton, P + 184, 26, 76, 21, 0, "Bypass", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kLit, "lit"},
+    {kButton, P + 276, 26, 76, 21, 0, "Pressed", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPressed, "pressed"},
+    {kButton, P + 368, 26, 76, 21, 0, "Disabled", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kDisabled, "disabled"},
+    {kButton, P, 74, 76, 21, 0, "Bypass", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kLitDisabled, "lit, disabled"},
+    {kButton, P + 92, 74, 76, 21, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "drop-down"},
+    {kButton, P + 184, 74, 76, 21, BTNS_CYCLE, "Auto Wah", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "cycle"},
+    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPressed, "15"},
+    {kButton, P + 300, 74, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kLit, "24"},
+    {kButton, P + 334, 74, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kLit, "50"},
+    {kButton, P + 394, 74, 61, 21, 0, "Setup B", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPressed, "61"},
+    {kSlider, P, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 25, 10, kPlain, "enabled"},
+    {kSlider, P + 156, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kFocused, "focused"},
+    {kSlider, P + 312, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 75, 10, kDisabled, "disabled"},
+    {kEdit, P, 192, 40, 21, 0x82, "50", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, "enabled"},
+    {kEdit, P + 70, 192, 40, 21, 0x82, "120", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kFocused, "focused"},
+    {kEdit, P + 140, 192, 40, 21, 0x82, "200", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kDisabled, "disabled"},
+    {kEdit, P + 210, 192, 40, 21, 0x80, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, "left"},
+    {kEdit, P + 280, 192, 40, 21, 0x82, "4.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kEditing, "inline editor"},
     {kText, P, 250, 64, 14, 0, "Label", 0, 0, 0, 0, 0, 0, kPlain, "text"},
     {kText, P + 80, 251, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
-    {kImage, P + 160, 252, 12, 9, 0, nullptr, 111, 0, 0, 0, 0, 0, kPlain, "off"},
-    {kImage, P + 190, 252, 12, 9, 0, nullptr, 112, 0, 0, 0, 0, 0, kPlain, "dim"},
-    {kImage, P + 220, 252, 12, 9, 0, nullptr, 113, 0, 0, 0, 0, 0, kPlain, "lit"},
-    {kImage, P + 260, 252, 12, 9, 1, nullptr, 113, 0, 0, 0, 0, 0, kPlain, "no hit"},
-    {kMeter, P, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 0, 0, kPlain, "marker 0"},
-    {kMeter, P + 160, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 500, 0, kPlain, "marker 500"},
-    {kMeter, P + 320, 302, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, 1000, 0, kPlain, "marker 1000"},
-    {kMeter, P, 330, 154, 12, 0, nullptr, 140, 138, 0, 1000, 350, 0, kPlain, "bar 350"},
-    {kMeter, P + 160, 330, 154, 12, 0, nullptr, 140, 138, 0, 1000, 1000, 0, kPlain, "bar full"},
-    {kMeter, P + 320, 330, 154, 12, 0x40, nullptr, 140, 138, 0, 1000, -9999, 0, kPlain, "no level"},
+    {kImage, P + 160, 252, 12, 9, 0, nullptr, IDB_LED_OFF, 0, 0, 0, 0, 0, kPlain, "off"},
+    {kImage, P + 190, 252, 12, 9, 0, nullptr, IDB_LED_HELD, 0, 0, 0, 0, 0, kPlain, "dim"},
+    {kImage, P + 220, 252, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, "lit"},
+    {kImage, P + 260, 252, 12, 9, 1, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, "no hit"},
+    {kMeter, P, 302, 154, 12, 0x40, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 0, 0, kPlain, "marker 0"},
+    {kMeter, P + 160, 302, 154, 12, 0x40, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 500, 0, kPlain, "marker 500"},
+    {kMeter, P + 320, 302, 154, 12, 0x40, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 1000, 0, kPlain, "marker 1000"},
+    {kMeter, P, 330, 154, 12, 0, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 350, 0, kPlain, "bar 350"},
+    {kMeter, P + 160, 330, 154, 12, 0, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 1000, 0, kPlain, "bar full"},
+    {kMeter, P + 320, 330, 154, 12, 0x40, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, -9999, 0, kPlain, "no level"},
     // Vertical meters under the page: levels across the scale, peak hold, inverted.
-    {kMeter, 24, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -9999, 0, kPlain, "-Inf"},
-    {kMeter, 64, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -600, 0, kPlain, "-60"},
-    {kMeter, 104, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -450, 0, kPlain, "-45"},
-    {kMeter, 144, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -300, 0, kPlain, "-30"},
-    {kMeter, 184, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "-15"},
-    {kMeter, 224, 386, 12, 144, 0x1, nullptr, 137, 136, -600, 0, 0, 0, kPlain, "0"},
-    {kMeter, 264, 386, 12, 144, 0x9, nullptr, 137, 136, -600, 0, -300, 0, kPeakHold, "peak"},
-    {kMeter, 314, 386, 12, 144, 0x3, nullptr, 137, 136, -600, 0, -150, 0, kPlain, "inverted"},
-    {kSlider, 360, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -300, 13, kPlain, "enabled"},
-    {kSlider, 420, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -100, 13, kFocused, "focused"},
-    {kSlider, 480, 382, 18, 152, SLDS_VERTICAL, nullptr, 139, 0, -600, 0, -500, 13, kDisabled, "disabled"},
+    {kMeter, 24, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -9999, 0, kPlain, "-Inf"},
+    {kMeter, 64, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -600, 0, kPlain, "-60"},
+    {kMeter, 104, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -450, 0, kPlain, "-45"},
+    {kMeter, 144, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -300, 0, kPlain, "-30"},
+    {kMeter, 184, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -150, 0, kPlain, "-15"},
+    {kMeter, 224, 386, 12, 144, 0x1, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, 0, 0, kPlain, "0"},
+    {kMeter, 264, 386, 12, 144, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -300, 0, kPeakHold, "peak"},
+    {kMeter, 314, 386, 12, 144, 0x3, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -150, 0, kPlain, "inverted"},
+    {kSlider, 360, 382, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -300, 13, kPlain, "enabled"},
+    {kSlider, 420, 382, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -100, 13, kFocused, "focused"},
+    {kSlider, 480, 382, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -500, 13, kDisabled, "disabled"},
 };
+// clang-format on
 
 struct SectionTitle {
   int x, y;
   const char* text;
 };
 const SectionTitle kTitles[] = {
-    {P, 8, "kv:PushButton"}, {P, 116, "kv:Slider"}, {P, 174, "kv:Edit"},
-    {P, 232, "kv:StaticText, kv:StaticImage, kv:StaticNoHitImage"}, {P, 284, "kv:Meter"},
-    {8, 364, "kv:Meter, vertical"}, {344, 364, "kv:Slider, vertical"},
+    {P, 8, "kv:PushButton"},
+    {P, 116, "kv:Slider"},
+    {P, 174, "kv:Edit"},
+    {P, 232, "kv:StaticText, kv:StaticImage, kv:StaticNoHitImage"},
+    {P, 284, "kv:Meter"},
+    {8, 364, "kv:Meter, vertical"},
+    {344, 364, "kv:Slider, vertical"},
 };
 
 HBITMAP g_background;
@@ -180,7 +189,7 @@ HBITMAP BuildBackground(HINSTANCE instance) {
   HBRUSH panel = CreateSolidBrush(kPanel);
   FillRect(dc, &all, panel);
   DeleteObject(panel);
-  HBITMAP skin = LoadSkinBitmap(instance, 103, nullptr);
+  HBITMAP skin = LoadSkinBitmap(instance, IDB_BACKGROUND, nullptr);
   if (skin) {
     HGDIOBJ old = SelectObject(page, skin);
     BitBlt(dc, 0, 0, 428, 330, page, 0, 0, SRCCOPY);
@@ -209,7 +218,8 @@ HBITMAP BuildBackground(HINSTANCE instance) {
       FillRect(dc, &slot, dark);
       DeleteObject(dark);
       DrawLine(dc, item.x + 11, item.y + 4, item.x + 11, item.y + item.h - 3, RGB(236, 236, 232));
-      DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4, RGB(236, 236, 232));
+      DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4,
+               RGB(236, 236, 232));
     }
     if (!item.caption) continue;
     const int below = item.kind == kMeter && item.h == 12 ? 1 : 3;
@@ -226,7 +236,8 @@ HBITMAP BuildBackground(HINSTANCE instance) {
 void SetUp(HWND control, const Item& item, HINSTANCE instance) {
   switch (item.kind) {
     case kButton:
-      SendMessageA(control, BTNM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+      SendMessageA(control, BTNM_SETIMAGES,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
                    reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
       if (item.w == 61 || item.w == 15) {
         RECT insets = {item.w == 15 ? -2 : 0, 0, item.w == 61 ? 1 : 0, 0};
@@ -235,7 +246,8 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
       SetWindowTextA(control, item.text);
       break;
     case kSlider:
-      SendMessageA(control, SLDM_SETTHUMB, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      SendMessageA(control, SLDM_SETTHUMB,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
       if (item.style & SLDS_VERTICAL) {
         SendMessageA(control, SLDM_SETTHUMBLENGTH, item.ticks, 0);
         SendMessageA(control, SLDM_SETGROOVE, 0, 0);
@@ -248,18 +260,21 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
       SendMessageA(control, SLDM_SETVALUE, item.value, 1);
       break;
     case kEdit:
-      SendMessageA(control, EDTM_SETIMAGE, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
+      SendMessageA(control, EDTM_SETIMAGE,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)), 0);
       SetWindowTextA(control, item.text);
       break;
     case kMeter:
-      SendMessageA(control, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
+      SendMessageA(control, MTRM_SETIMAGES,
+                   reinterpret_cast<WPARAM>(GetRawImage(instance, item.image)),
                    reinterpret_cast<LPARAM>(GetRawImage(instance, item.image2)));
       SendMessageA(control, MTRM_SETRANGE, item.lo, item.hi);
       if (item.look == kPeakHold) {
         // A loud moment (full scale on the page, -6 dB in the state list), then the level
         // falls while the peak line holds.
         SendMessageA(control, MTRM_SETLEVELS, item.caption ? item.hi - 60 : item.hi, kMeterSilence);
-        for (int i = 0; i < 20; ++i) SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
+        for (int i = 0; i < 20; ++i)
+          SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
       } else {
         SendMessageA(control, MTRM_SETLEVELS, item.value, kMeterSilence);
       }
@@ -278,9 +293,7 @@ void SetUp(HWND control, const Item& item, HINSTANCE instance) {
         SetWindowTextA(control, item.text);
       }
       break;
-    case kImage:
-      SendMessageA(control, IMGM_SETBITMAP, item.image, 0);
-      break;
+    case kImage: SendMessageA(control, IMGM_SETBITMAP, item.image, 0); break;
   }
 }
 
@@ -292,9 +305,10 @@ HWND Create(HWND parent, const Item& item, int id, HINSTANCE instance) {
     style = 0;
   }
   const bool tab = item.kind != kMeter && item.kind != kText && item.kind != kImage;
-  HWND w = CreateWindowExA(0, cls, nullptr, WS_CHILD | WS_VISIBLE | (tab ? WS_TABSTOP : 0) | style,
-                           item.x, item.y, item.w, item.h, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, g_background);
+  HWND w =
+      CreateWindowExA(0, cls, nullptr, WS_CHILD | WS_VISIBLE | (tab ? WS_TABSTOP : 0) | style,
+                      item.x, item.y, item.w, item.h, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, g_background);
   if (w) SetUp(w, item, instance);
   return w;
 }
@@ -310,12 +324,8 @@ LRESULT CALLBACK GalleryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       DeleteDC(mem);
       return 1;
     }
-    case WM_LBUTTONDOWN:
-      CloseInlineEditor();
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_LBUTTONDOWN: CloseInlineEditor(); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(w, m, wp, lp);
 }
@@ -418,7 +428,8 @@ int main(int argc, char** argv) {
     const Item& item = kStates[i];
     states[i] = Create(window, item, 20000 + static_cast<int>(i), instance);
     if (!states[i]) continue;
-    if (item.look == kLit || item.look == kLitDisabled) SendMessageA(states[i], BTNM_SETCHECK, 1, 1);
+    if (item.look == kLit || item.look == kLitDisabled)
+      SendMessageA(states[i], BTNM_SETCHECK, 1, 1);
     if (item.look == kDisabled || item.look == kLitDisabled) EnableWindow(states[i], FALSE);
   }
   ShowWindow(window, SW_SHOW);
@@ -428,7 +439,8 @@ int main(int argc, char** argv) {
   // Focus, then presses, then the inline editor: each takes the focus from the one before.
   for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i) {
     if (kStates[i].look != kFocused || !states[i]) continue;
-    SetPropA(states[i], kOldProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(states[i], GWLP_WNDPROC)));
+    SetPropA(states[i], kOldProc,
+             reinterpret_cast<HANDLE>(GetWindowLongPtrA(states[i], GWLP_WNDPROC)));
     SetWindowLongPtrA(states[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeepFocusLook));
     SetFocus(states[i]);
   }

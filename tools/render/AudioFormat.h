@@ -8,13 +8,13 @@ enum class SampleFormat { Pcm16, Float32, Float64 };
 
 struct AudioFormat {
   SampleFormat sample = SampleFormat::Float32;
-  int channels = 0;         // 1 or 2
+  int channels = 0;  // 1 or 2
   uint32_t samplesPerSec = 0;
 };
 
 int BytesPerSample(SampleFormat sample);
 int BlockAlign(const AudioFormat& format);
-const char* SampleFormatName(SampleFormat sample);   // "pcm16", "float32", "float64"
+const char* SampleFormatName(SampleFormat sample);  // "pcm16", "float32", "float64"
 bool ParseSampleFormat(const char* text, SampleFormat* out);
 // Plain WAVEFORMATEX (cbSize 0): WAVE_FORMAT_PCM 16-bit or WAVE_FORMAT_IEEE_FLOAT 32/64.
 WAVEFORMATEX ToWaveFormat(const AudioFormat& format);

@@ -39,7 +39,7 @@ public:
   HRESULT STDMETHODCALLTYPE SetMediaTime(LONGLONG* start, LONGLONG* end) override;
 
 private:
-  SampleAllocator* m_allocator;   // no reference: the allocator owns the sample
+  SampleAllocator* m_allocator;  // no reference: the allocator owns the sample
   BYTE* m_buffer;
   long m_size;
   volatile LONG m_refs = 0;

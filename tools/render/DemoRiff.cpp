@@ -7,7 +7,7 @@
 namespace {
 
 const double kRate = 44100.0;
-const double kEighth = 0.3;   // seconds: eighth notes at 100 BPM, the demo's Auto Wah tempo
+const double kEighth = 0.3;  // seconds: eighth notes at 100 BPM, the demo's Auto Wah tempo
 
 // One bar of eighth notes as MIDI note numbers (0 = rest): a funk line in E minor.
 const int kBar[4][8] = {
@@ -62,7 +62,7 @@ std::vector<short> SynthesizeDemoRiff(double seconds) {
   std::vector<double> mix(frames * 2, 0.0);
   for (Voice& v : ScoreFor(frames)) {
     for (size_t n = 0; n < v.length && v.start + n < frames; ++n) {
-      const double fade = n + 400 > v.length ? (v.length - n) / 400.0 : 1.0;   // no clicks
+      const double fade = n + 400 > v.length ? (v.length - n) / 400.0 : 1.0;  // no clicks
       mix[2 * (v.start + n)] += v.left->Next() * fade;
       mix[2 * (v.start + n) + 1] += v.right->Next() * fade;
     }
@@ -70,7 +70,8 @@ std::vector<short> SynthesizeDemoRiff(double seconds) {
   double peak = 1e-9;
   for (double s : mix) peak = std::fabs(s) > peak ? std::fabs(s) : peak;
   std::vector<short> pcm(mix.size());
-  const double gain = 0.5 / peak;   // -6 dBFS: headroom for the effect's resonance
-  for (size_t i = 0; i < mix.size(); ++i) pcm[i] = static_cast<short>(std::lround(mix[i] * gain * 32767.0));
+  const double gain = 0.5 / peak;  // -6 dBFS: headroom for the effect's resonance
+  for (size_t i = 0; i < mix.size(); ++i)
+    pcm[i] = static_cast<short>(std::lround(mix[i] * gain * 32767.0));
   return pcm;
 }

@@ -3,17 +3,13 @@
 #include "tools/render/ParamSlots.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavWriter.h"
-#ifdef KV_HAVE_PRESET_STORE
-#include "presets/PresetStore.h"
-#endif
+#include "presets/PresetLookup.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-const size_t kSettingsBytes = 76;
-// IID_IMediaParams, {6D6CBB61-A223-44AA-842F-A2F06750BE6E}: the toolchain ships no library defining it.
-const GUID kIidMediaParams = {0x6D6CBB61, 0xA223, 0x44AA, {0x84, 0x2F, 0xA2, 0xF0, 0x67, 0x50, 0xBE, 0x6E}};
+const size_t kSettingsBytes = kSettingsRecordBytes;
 
 bool Failed(HRESULT hr, const std::string& what, std::string* error) {
   if (SUCCEEDED(hr)) return false;
@@ -33,13 +29,14 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
   bool ok = size.QuadPart == static_cast<LONGLONG>(kSettingsBytes);
   if (!ok) {
     *error = "settings file " + Utf8(path) + " holds " + std::to_string(size.QuadPart) +
-             " bytes; a kv:Wahwah settings record is exactly 76";
+             " bytes; a kv:Wahwah settings record is exactly " + std::to_string(kSettingsBytes);
   } else {
     out->resize(kSettingsBytes);
     DWORD got = 0;
     ok = ReadFile(file, out->data(), static_cast<DWORD>(kSettingsBytes), &got, nullptr) &&
          got == kSettingsBytes;
-    if (!ok) *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+    if (!ok)
+      *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
   }
   CloseHandle(file);
   return ok;
@@ -50,7 +47,7 @@ void WarnClamped(const std::string& source, const ParamBlock& asked, const Param
                  std::vector<std::string>* warnings) {
   for (int i = 0; i < kParamCount; ++i) {
     if (asked.v[i] == got.v[i]) continue;
-    warnings->push_back(source + ": " + kParamSlots[i].label + "=" + std::to_string(asked.v[i]) +
+    warnings->push_back(source + ": " + kParams[i].label + "=" + std::to_string(asked.v[i]) +
                         " is out of range; clamped to " + std::to_string(got.v[i]));
   }
 }
@@ -58,13 +55,16 @@ void WarnClamped(const std::string& source, const ParamBlock& asked, const Param
 }  // namespace
 
 bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
-  HRESULT hr = filter->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(m_props.GetAddressOf()));
+  HRESULT hr =
+      filter->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(m_props.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IQvPlugInProp", error)) return false;
-  hr = filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(m_persist.GetAddressOf()));
+  hr = filter->QueryInterface(IID_IPersistStream,
+                              reinterpret_cast<void**>(m_persist.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IPersistStream", error)) return false;
-  hr = filter->QueryInterface(IID_IStaticFilterPreset, reinterpret_cast<void**>(m_presets.GetAddressOf()));
+  hr = filter->QueryInterface(IID_IStaticFilterPreset,
+                              reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
-  hr = filter->QueryInterface(kIidMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
+  hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
 }
 
@@ -100,7 +100,7 @@ bool EffectControl::SaveSettings(const std::wstring& path, std::string* error) {
   if (Failed(hr, "cannot read the saved settings", error)) return false;
   if (stat.cbSize.QuadPart != kSettingsBytes) {
     *error = "the effect saved " + std::to_string(stat.cbSize.QuadPart) +
-             " bytes of settings instead of 76";
+             " bytes of settings instead of " + std::to_string(kSettingsBytes);
     return false;
   }
   const void* data = GlobalLock(memory);
@@ -128,7 +128,6 @@ bool EffectControl::ApplyBuiltInPreset(const std::wstring& name, bool* found, st
 
 bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings,
                                     bool* found, std::string* error) {
-#ifdef KV_HAVE_PRESET_STORE
   // Preset names are ANSI text in the preset file.
   char ansi[512];
   BOOL lossy = FALSE;
@@ -145,13 +144,6 @@ bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::s
   if (!ReadValues(&applied, error)) return false;
   WarnClamped("preset " + Utf8(name), block, applied, warnings);
   return true;
-#else
-  (void)name;
-  (void)warnings;
-  (void)found;
-  (void)error;
-  return true;
-#endif
 }
 
 bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::string>* warnings,
@@ -177,24 +169,25 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
 bool EffectControl::ApplySet(const ParamAssignment& set, std::vector<std::string>* warnings,
                              std::string* error) {
   const ParamSlot& slot = kParamSlots[set.index];
+  const char* const label = kParams[set.index].label;
   // The tool is the host here: no user gesture to report (fromEditor FALSE).
   HRESULT hr = (m_props.Get()->*slot.set)(set.value, FALSE);
-  if (Failed(hr, std::string("cannot set ") + slot.label, error)) return false;
+  if (Failed(hr, std::string("cannot set ") + label, error)) return false;
   int stored = 0;
   hr = (m_props.Get()->*slot.get)(&stored);
-  if (Failed(hr, std::string("cannot read ") + slot.label, error)) return false;
+  if (Failed(hr, std::string("cannot read ") + label, error)) return false;
   if (stored != set.value)
     warnings->push_back("--set " + set.text + ": " + std::to_string(set.value) +
-                        " is out of range for " + slot.label + "; clamped to " +
-                        std::to_string(stored));
+                        " is out of range for " + label + "; clamped to " + std::to_string(stored));
   return true;
 }
 
 bool EffectControl::AddAutomation(const AutomationRequest& request, std::string* error) {
   MP_ENVELOPE_SEGMENT segment = request.segment;
   HRESULT hr = m_params->AddEnvelope(static_cast<DWORD>(request.index), 1, &segment);
-  return !Failed(hr, std::string("the effect refused the automation of ") +
-                         kParamSlots[request.index].label, error);
+  return !Failed(
+      hr, std::string("the effect refused the automation of ") + kParams[request.index].label,
+      error);
 }
 
 bool EffectControl::SetBypass(bool bypass, std::string* error) {
@@ -209,7 +202,7 @@ std::string FormatParamValues(const ParamBlock& block) {
   std::string text;
   for (int i = 0; i < kParamCount; ++i) {
     char item[48];
-    snprintf(item, sizeof item, "%s%s=%ld", i ? " " : "", kParamSlots[i].label,
+    snprintf(item, sizeof item, "%s%s=%ld", i ? " " : "", kParams[i].label,
              static_cast<long>(block.v[i]));
     text += item;
   }

@@ -22,8 +22,7 @@ public:
   bool ApplyPreset(const std::wstring& name, std::vector<std::string>* warnings,
                    std::string* error);
   // Warns when the effect clamped the value.
-  bool ApplySet(const ParamAssignment& set, std::vector<std::string>* warnings,
-                std::string* error);
+  bool ApplySet(const ParamAssignment& set, std::vector<std::string>* warnings, std::string* error);
   // Needs the stream's sample rate, so after the pins are connected.
   bool AddAutomation(const AutomationRequest& request, std::string* error);
   bool SetBypass(bool bypass, std::string* error);
@@ -31,8 +30,8 @@ public:
 
 private:
   bool ApplyBuiltInPreset(const std::wstring& name, bool* found, std::string* error);
-  bool ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings,
-                       bool* found, std::string* error);
+  bool ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings, bool* found,
+                       std::string* error);
 
   Microsoft::WRL::ComPtr<IQvPlugInProp> m_props;
   Microsoft::WRL::ComPtr<IPersistStream> m_persist;

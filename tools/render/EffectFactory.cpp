@@ -24,7 +24,8 @@ HRESULT CreateFromDll(IBaseFilter** out, std::string* origin, std::string* error
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
   if (FAILED(hr)) {
-    *error = "cannot create the kv:Wahwah filter from " + Utf8(DllBesideTool()) + ": " + HResultText(hr);
+    *error =
+        "cannot create the kv:Wahwah filter from " + Utf8(DllBesideTool()) + ": " + HResultText(hr);
     return hr;
   }
   *origin = Utf8(DllBesideTool());
@@ -39,13 +40,13 @@ HRESULT GetClassObjectBesideTool(REFCLSID clsid, IClassFactory** out, std::strin
   HMODULE dll = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!dll) {
     const DWORD code = GetLastError();
-    *error = "kv:Wahwah is not registered and " + Utf8(path) + " cannot be loaded: " +
-             SystemMessage(code);
+    *error = "kv:Wahwah is not registered and " + Utf8(path) +
+             " cannot be loaded: " + SystemMessage(code);
     return HRESULT_FROM_WIN32(code);
   }
   using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-  auto getClassObject =
-      reinterpret_cast<GetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
+  auto getClassObject = reinterpret_cast<GetClassObjectFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
   if (!getClassObject) {
     *error = Utf8(path) + " has no DllGetClassObject export";
     return E_NOINTERFACE;

@@ -20,7 +20,9 @@ struct Float32Samples {
 };
 
 struct Float64Samples {
-  static __m128d Load(const unsigned char* p) { return _mm_loadu_pd(reinterpret_cast<const double*>(p)); }
+  static __m128d Load(const unsigned char* p) {
+    return _mm_loadu_pd(reinterpret_cast<const double*>(p));
+  }
   static double One(const unsigned char* p) {
     double s;
     std::memcpy(&s, p, sizeof s);
@@ -48,8 +50,8 @@ struct Pcm16Samples {
 // Peak: the largest magnitude (a NaN never replaces it); clips: the scaled samples
 // above `high` or below `low` (never a NaN).
 template <typename Samples>
-void Scan(const unsigned char* bytes, size_t frames, int channels, double scale, double low, double high,
-          double* peak, uint64_t* clips) {
+void Scan(const unsigned char* bytes, size_t frames, int channels, double scale, double low,
+          double high, double* peak, uint64_t* clips) {
   const size_t count = frames * static_cast<size_t>(channels);
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
   const __m128d scales = _mm_set1_pd(scale), lows = _mm_set1_pd(low), highs = _mm_set1_pd(high);
@@ -58,7 +60,8 @@ void Scan(const unsigned char* bytes, size_t frames, int channels, double scale,
   size_t i = 0;
   for (; i + 2 <= count; i += 2) {
     const __m128d x = _mm_mul_pd(Samples::Load(bytes + i * Samples::kBytes), scales);
-    peaks = _mm_max_pd(_mm_and_pd(x, magnitudeMask), peaks);  // the second operand when either is NaN
+    peaks =
+        _mm_max_pd(_mm_and_pd(x, magnitudeMask), peaks);  // the second operand when either is NaN
     const __m128d beyond = _mm_or_pd(_mm_cmpgt_pd(x, highs), _mm_cmplt_pd(x, lows));
     counts = _mm_sub_epi64(counts, _mm_castpd_si128(beyond));
   }
@@ -85,7 +88,8 @@ void Scan(const unsigned char* bytes, size_t frames, int channels, double scale,
 // Float samples four at a time in single precision: each magnitude, the peak (only
 // ever a float's value) and the limits are floats, so every comparison is the one the
 // doubles would make, with no sample widened.
-void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak, uint64_t* clips) {
+void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak,
+                 uint64_t* clips) {
   const size_t count = frames * static_cast<size_t>(channels);
   const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 plusOne = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
@@ -96,7 +100,8 @@ void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * 4));
-    peaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), peaks);  // the second operand when either is NaN
+    peaks =
+        _mm_max_ps(_mm_and_ps(x, magnitudeMask), peaks);  // the second operand when either is NaN
     const __m128 beyond = _mm_or_ps(_mm_cmpgt_ps(x, plusOne), _mm_cmplt_ps(x, minusOne));
     counts = _mm_sub_epi32(counts, _mm_castps_si128(beyond));
   }
@@ -129,8 +134,8 @@ void OutputMeter::Add(const void* data, size_t frames) {
   switch (m_format.sample) {
     case SampleFormat::Pcm16:
       // at the limits: 32767 or -32768
-      Scan<Pcm16Samples>(bytes, frames, m_format.channels, 1.0 / 32768.0, -32767.5 / 32768.0, 32766.5 / 32768.0,
-                         m_peak, m_clips);
+      Scan<Pcm16Samples>(bytes, frames, m_format.channels, 1.0 / 32768.0, -32767.5 / 32768.0,
+                         32766.5 / 32768.0, m_peak, m_clips);
       break;
     case SampleFormat::Float32:
       ScanFloat32(bytes, frames, m_format.channels, m_peak, m_clips);

@@ -2,32 +2,30 @@
 #include <cstring>
 
 const ParamSlot kParamSlots[kParamCount] = {
-    {"Mode", &IQvPlugInProp::GetMode, &IQvPlugInProp::SetMode},
-    {"Wah", &IQvPlugInProp::GetWah, &IQvPlugInProp::SetWah},
-    {"LowFreq", &IQvPlugInProp::GetLowFreq, &IQvPlugInProp::SetLowFreq},
-    {"LowQ", &IQvPlugInProp::GetLowQ, &IQvPlugInProp::SetLowQ},
-    {"LowGain", &IQvPlugInProp::GetLowGain, &IQvPlugInProp::SetLowGain},
-    {"HighFreq", &IQvPlugInProp::GetHighFreq, &IQvPlugInProp::SetHighFreq},
-    {"HighQ", &IQvPlugInProp::GetHighQ, &IQvPlugInProp::SetHighQ},
-    {"HighGain", &IQvPlugInProp::GetHighGain, &IQvPlugInProp::SetHighGain},
-    {"Tempo", &IQvPlugInProp::GetTempo, &IQvPlugInProp::SetTempo},
-    {"Attack", &IQvPlugInProp::GetAttack, &IQvPlugInProp::SetAttack},
-    {"Release", &IQvPlugInProp::GetRelease, &IQvPlugInProp::SetRelease},
-    {"Threshold", &IQvPlugInProp::GetThreshold, &IQvPlugInProp::SetThreshold},
-    {"Output", &IQvPlugInProp::GetOutput, &IQvPlugInProp::SetOutput},
-    {"Mix", &IQvPlugInProp::GetMix, &IQvPlugInProp::SetMix},
+    {&IQvPlugInProp::GetMode, &IQvPlugInProp::SetMode},
+    {&IQvPlugInProp::GetWah, &IQvPlugInProp::SetWah},
+    {&IQvPlugInProp::GetLowFreq, &IQvPlugInProp::SetLowFreq},
+    {&IQvPlugInProp::GetLowQ, &IQvPlugInProp::SetLowQ},
+    {&IQvPlugInProp::GetLowGain, &IQvPlugInProp::SetLowGain},
+    {&IQvPlugInProp::GetHighFreq, &IQvPlugInProp::SetHighFreq},
+    {&IQvPlugInProp::GetHighQ, &IQvPlugInProp::SetHighQ},
+    {&IQvPlugInProp::GetHighGain, &IQvPlugInProp::SetHighGain},
+    {&IQvPlugInProp::GetTempo, &IQvPlugInProp::SetTempo},
+    {&IQvPlugInProp::GetAttack, &IQvPlugInProp::SetAttack},
+    {&IQvPlugInProp::GetRelease, &IQvPlugInProp::SetRelease},
+    {&IQvPlugInProp::GetThreshold, &IQvPlugInProp::SetThreshold},
+    {&IQvPlugInProp::GetOutput, &IQvPlugInProp::SetOutput},
+    {&IQvPlugInProp::GetMix, &IQvPlugInProp::SetMix},
 };
-
-const char* const kModeNames[3] = {"Manual", "Auto Wah", "Triggered"};
 
 int FindParam(const std::string& label) {
   for (int i = 0; i < kParamCount; ++i)
-    if (_stricmp(label.c_str(), kParamSlots[i].label) == 0) return i;
+    if (_stricmp(label.c_str(), kParams[i].label) == 0) return i;
   return -1;
 }
 
 int FindModeName(const std::string& name) {
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kModeCount; ++i)
     if (_stricmp(name.c_str(), kModeNames[i]) == 0) return i;
   return -1;
 }
@@ -36,7 +34,7 @@ std::string ParamLabelList() {
   std::string list;
   for (int i = 0; i < kParamCount; ++i) {
     if (i) list += ", ";
-    list += kParamSlots[i].label;
+    list += kParams[i].label;
   }
   return list;
 }

@@ -1,19 +1,19 @@
-// The fourteen parameters as the tool reaches them: label and the IQvPlugInProp
-// getter and setter of each, in parameter index order.
+// The fourteen parameters as the tool reaches them: the IQvPlugInProp getter and
+// setter of each, in parameter index order. Labels and mode names are the engine's
+// (engine/ParamTable.h).
 #pragma once
 #include <string>
 #include "IQvPlugInProp.h"
+#include "engine/ParamTable.h"
 
 struct ParamSlot {
   using Getter = decltype(&IQvPlugInProp::GetMode);
   using Setter = decltype(&IQvPlugInProp::SetMode);
-  const char* label;
   Getter get;
   Setter set;
 };
 
 extern const ParamSlot kParamSlots[kParamCount];
-extern const char* const kModeNames[3];   // Mode 0, 1, 2
 
 // Index of the parameter with this label (any case), or -1.
 int FindParam(const std::string& label);

@@ -9,7 +9,7 @@ PluckedString::PluckedString(double sampleRate, double frequency, double brightn
   m_decay = std::pow(0.001, 1.0 / (2.5 * frequency));
   double smooth = 0.0;
   for (double& v : m_line) {
-    seed = seed * 1664525u + 1013904223u;   // a fixed generator: the riff is the same every time
+    seed = seed * 1664525u + 1013904223u;  // a fixed generator: the riff is the same every time
     const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
     smooth += (noise - smooth) * brightness;
     v = smooth;

@@ -15,7 +15,8 @@ const DWORD kStallMilliseconds = 60000;
 const long kPollMilliseconds = 100;
 
 // The system's WAVE Parser, {D51BD5A1-7548-11CF-A520-0080C77EF58A}.
-const GUID kClsidWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
+const GUID kClsidWaveParser = {
+    0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 
 bool Failed(HRESULT hr, const std::string& what, std::string* error) {
   if (SUCCEEDED(hr)) return false;
@@ -47,8 +48,10 @@ std::string EventText(long code, LONG_PTR param) {
   switch (code) {
     case EC_USERABORT: return "the render was aborted";
     case EC_ERRORABORT:
-    case EC_ERRORABORTEX: return "the graph stopped on an error: " + HResultText(static_cast<HRESULT>(param));
-    case EC_STREAM_ERROR_STOPPED: return "a stream stopped on an error: " + HResultText(static_cast<HRESULT>(param));
+    case EC_ERRORABORTEX:
+      return "the graph stopped on an error: " + HResultText(static_cast<HRESULT>(param));
+    case EC_STREAM_ERROR_STOPPED:
+      return "a stream stopped on an error: " + HResultText(static_cast<HRESULT>(param));
     default: return std::string();
   }
 }
@@ -61,10 +64,13 @@ bool RenderGraph::Create(std::string* error) {
   HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(m_graph.GetAddressOf()));
   if (Failed(hr, "cannot create the system's Filter Graph Manager", error)) return false;
-  hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(m_control.GetAddressOf()));
+  hr = m_graph->QueryInterface(IID_IMediaControl,
+                               reinterpret_cast<void**>(m_control.GetAddressOf()));
   if (SUCCEEDED(hr))
-    hr = m_graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(m_events.GetAddressOf()));
-  if (Failed(hr, "the Filter Graph Manager lacks IMediaControl or IMediaEvent", error)) return false;
+    hr =
+        m_graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(m_events.GetAddressOf()));
+  if (Failed(hr, "the Filter Graph Manager lacks IMediaControl or IMediaEvent", error))
+    return false;
   // No reference clock: every filter runs as fast as it can.
   ComPtr<IMediaFilter> media;
   hr = m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(media.GetAddressOf()));
@@ -73,11 +79,13 @@ bool RenderGraph::Create(std::string* error) {
 }
 
 bool RenderGraph::Add(IBaseFilter* filter, const wchar_t* name, std::string* error) {
-  return !Failed(m_graph->AddFilter(filter, name), "cannot add the " + Utf8(name) + " to the graph", error);
+  return !Failed(m_graph->AddFilter(filter, name), "cannot add the " + Utf8(name) + " to the graph",
+                 error);
 }
 
 bool RenderGraph::AddSource(IBaseFilter* source, std::string* error) {
-  return Add(source, L"WAV source", error) && Pins(source, "WAV source", nullptr, &m_sourceOut, error);
+  return Add(source, L"WAV source", error) &&
+         Pins(source, "WAV source", nullptr, &m_sourceOut, error);
 }
 
 bool RenderGraph::AddSystemSource(const std::wstring& path, std::string* error) {
@@ -129,7 +137,8 @@ bool RenderGraph::Run(SinkState* sink, ProgressDisplay* progress, double* wallSe
   return true;
 }
 
-bool RenderGraph::WaitForCompletion(SinkState* sink, ProgressDisplay* progress, std::string* error) {
+bool RenderGraph::WaitForCompletion(SinkState* sink, ProgressDisplay* progress,
+                                    std::string* error) {
   uint64_t lastFrames = 0;
   DWORD lastMove = GetTickCount();
   for (;;) {

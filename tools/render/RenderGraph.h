@@ -29,7 +29,7 @@ private:
   Microsoft::WRL::ComPtr<IGraphBuilder> m_graph;
   Microsoft::WRL::ComPtr<IMediaControl> m_control;
   Microsoft::WRL::ComPtr<IMediaEvent> m_events;
-  Microsoft::WRL::ComPtr<IPin> m_sourceOut;   // the pin the effect connects to
+  Microsoft::WRL::ComPtr<IPin> m_sourceOut;  // the pin the effect connects to
 };
 
 // Set by the console's Ctrl+C handler; the wait loop stops the render.

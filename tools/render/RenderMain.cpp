@@ -26,7 +26,9 @@ namespace {
 
 enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-void Warn(const std::string& text) { fprintf(stderr, "wahwah-render: warning: %s\n", text.c_str()); }
+void Warn(const std::string& text) {
+  fprintf(stderr, "wahwah-render: warning: %s\n", text.c_str());
+}
 
 int Fail(const std::string& text) {
   fprintf(stderr, "wahwah-render: error: %s\n", text.c_str());
@@ -87,7 +89,7 @@ bool ApplyStreamSettings(const RenderOptions& options, EffectControl* effect, st
 // The samples the tool's own source delivers, in the format fed to the effect.
 bool ConvertInput(const RenderOptions& options, WavInput* input, const AudioFormat& fed,
                   std::vector<unsigned char>* samples, std::string* error) {
-  if (options.systemSource) return true;   // the system's File Source reads the file itself
+  if (options.systemSource) return true;  // the system's File Source reads the file itself
   if (!ConvertSamples(input->data.data(), input->frames * input->format.channels,
                       input->format.sample, fed.sample, samples)) {
     *error = "not enough memory to convert the input";
@@ -99,10 +101,11 @@ bool ConvertInput(const RenderOptions& options, WavInput* input, const AudioForm
 
 bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
                       const std::vector<unsigned char>& samples, uint64_t frames, SinkState* sink,
-                      ComPtr<IBaseFilter>* source, ComPtr<IBaseFilter>* writer, std::string* error) {
+                      ComPtr<IBaseFilter>* source, ComPtr<IBaseFilter>* writer,
+                      std::string* error) {
   HRESULT hr = options.systemSource ? S_OK
-               : CreateWavSourceFilter(fed, samples.data(), frames, options.frames,
-                                       source->GetAddressOf());
+                                    : CreateWavSourceFilter(fed, samples.data(), frames,
+                                                            options.frames, source->GetAddressOf());
   if (SUCCEEDED(hr)) hr = CreateWavWriterFilter(sink, writer->GetAddressOf());
   if (SUCCEEDED(hr)) return true;
   *error = "cannot create the WAV source and writer filters: " + HResultText(hr);
@@ -113,7 +116,8 @@ bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
 // record, and the output file.
 bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* effect,
                 IBaseFilter* writer, EffectControl* control, RenderGraph* graph,
-                RenderSummary* summary, WavWriter* file, const AudioFormat& fed, std::string* error) {
+                RenderSummary* summary, WavWriter* file, const AudioFormat& fed,
+                std::string* error) {
   return graph->Create(error) &&
          (options.systemSource ? graph->AddSystemSource(options.input, error)
                                : graph->AddSource(source, error)) &&

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "StreamUnits.h"
 #include "tools/render/ParamSlots.h"
 #include "tools/render/TextUtil.h"
 
@@ -39,7 +40,7 @@ struct Curve {
   MP_CURVE_TYPE type;
 };
 const Curve kCurves[] = {
-    {"jump", MP_CURVE_JUMP},     {"linear", MP_CURVE_LINEAR}, {"square", MP_CURVE_SQUARE},
+    {"jump", MP_CURVE_JUMP},           {"linear", MP_CURVE_LINEAR}, {"square", MP_CURVE_SQUARE},
     {"invsquare", MP_CURVE_INVSQUARE}, {"sine", MP_CURVE_SINE},
 };
 
@@ -110,23 +111,23 @@ bool ParseSet(const std::string& arg, RenderOptions* out, std::string* error) {
   return true;
 }
 
-bool ParseSeconds(const std::string& text, const std::string& arg, const char* field,
-                  double* out, std::string* error) {
+bool ParseSeconds(const std::string& text, const std::string& arg, const char* field, double* out,
+                  std::string* error) {
   if (ParseDouble(text, out) && *out >= 0.0 && *out <= kMaxSeconds) return true;
   *error = "--automate " + arg + ": " + field + " '" + text + "' must be a time in seconds, 0 to " +
            std::to_string(static_cast<long long>(kMaxSeconds));
   return false;
 }
 
-bool ParseNormalized(const std::string& text, const std::string& arg, const char* field,
-                     float* out, std::string* error) {
+bool ParseNormalized(const std::string& text, const std::string& arg, const char* field, float* out,
+                     std::string* error) {
   double v = 0.0;
   if (ParseDouble(text, &v) && v >= 0.0 && v <= 1.0) {
     *out = static_cast<float>(v);
     return true;
   }
-  *error = "--automate " + arg + ": " + field + " '" + text +
-           "' must be a normalized value from 0 to 1";
+  *error =
+      "--automate " + arg + ": " + field + " '" + text + "' must be a normalized value from 0 to 1";
   return false;
 }
 
@@ -159,10 +160,10 @@ bool ParseAutomate(const std::string& arg, RenderOptions* out, std::string* erro
     *error = "--automate " + arg + ": T1 must be later than T0";
     return false;
   }
-  s.rtStart = std::llround(t0 * 1e7);
-  s.rtEnd = std::llround(t1 * 1e7);
+  s.rtStart = std::llround(t0 * kUnitsPerSecond);
+  s.rtEnd = std::llround(t1 * kUnitsPerSecond);
   s.iCurve = curve->type;
-  s.flags = 0;   // a plain segment: it starts from its own start value
+  s.flags = 0;  // a plain segment: it starts from its own start value
   out->automations.push_back(r);
   return true;
 }
@@ -217,9 +218,8 @@ bool ApplyValued(const std::string& name, const std::wstring& wvalue, RenderOpti
 }
 
 bool IsValued(const std::string& name) {
-  static const char* const kValued[] = {"--set",      "--automate", "--frames",
-                                        "--preset",   "--settings", "--save-settings",
-                                        "--format",   "--source"};
+  static const char* const kValued[] = {"--set",      "--automate",      "--frames", "--preset",
+                                        "--settings", "--save-settings", "--format", "--source"};
   for (const char* v : kValued)
     if (name == v) return true;
   return false;

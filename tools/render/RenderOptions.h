@@ -8,9 +8,9 @@
 #include "tools/render/AudioFormat.h"
 
 struct ParamAssignment {
-  int index;          // parameter index
-  int value;          // engineering value as given (the effect clamps it)
-  std::string text;   // as typed, for messages
+  int index;         // parameter index
+  int value;         // engineering value as given (the effect clamps it)
+  std::string text;  // as typed, for messages
 };
 
 struct AutomationRequest {

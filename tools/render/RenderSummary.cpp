@@ -15,8 +15,8 @@ std::string Decibels(double peak) {
 
 void PrintSummary(const RenderSummary& s, FILE* out) {
   const bool stereo = s.format.channels == 2;
-  const double seconds = s.format.samplesPerSec
-                             ? static_cast<double>(s.frames) / s.format.samplesPerSec : 0.0;
+  const double seconds =
+      s.format.samplesPerSec ? static_cast<double>(s.frames) / s.format.samplesPerSec : 0.0;
   fprintf(out, "wahwah-render: %s -> %s\n", s.input.c_str(), s.output.c_str());
   char delivery[96];
   if (s.systemSource)
@@ -35,7 +35,8 @@ void PrintSummary(const RenderSummary& s, FILE* out) {
   else
     fprintf(out, "  time:    %.4f s from run to completion\n", s.wallSeconds);
   if (stereo) {
-    fprintf(out, "  peak:    L %s, R %s\n", Decibels(s.peak[0]).c_str(), Decibels(s.peak[1]).c_str());
+    fprintf(out, "  peak:    L %s, R %s\n", Decibels(s.peak[0]).c_str(),
+            Decibels(s.peak[1]).c_str());
     fprintf(out, "  clipped: L %llu, R %llu samples\n", static_cast<unsigned long long>(s.clips[0]),
             static_cast<unsigned long long>(s.clips[1]));
   } else {

@@ -13,7 +13,7 @@ struct RenderSummary {
   bool systemSource = false;
   bool bypass = false;
   uint64_t frames = 0;
-  double wallSeconds = 0.0;   // from the graph's Run to the end of the stream
+  double wallSeconds = 0.0;  // from the graph's Run to the end of the stream
   double peak[2] = {0.0, 0.0};
   uint64_t clips[2] = {0, 0};
   ParamBlock params = {};

@@ -39,16 +39,20 @@ void SampleAllocator::FreeBuffers() {
   m_memory = nullptr;
 }
 
-HRESULT SampleAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) {
+HRESULT SampleAllocator::SetProperties(ALLOCATOR_PROPERTIES* request,
+                                       ALLOCATOR_PROPERTIES* actual) {
   if (!request || !actual) return E_POINTER;
   const long align = request->cbAlign < 1 ? 1 : request->cbAlign;
   if ((align & (align - 1)) != 0 || request->cbPrefix < 0 || request->cBuffers < 1 ||
-      request->cbBuffer < 1 || request->cBuffers > kMaxBuffers || request->cbBuffer > kMaxBufferBytes)
+      request->cbBuffer < 1 || request->cBuffers > kMaxBuffers ||
+      request->cbBuffer > kMaxBufferBytes)
     return VFW_E_BADALIGN;
   AcquireSRWLockExclusive(&m_lock);
   HRESULT hr = S_OK;
-  if (m_committed) hr = VFW_E_ALREADY_COMMITTED;
-  else if (m_free.size() != m_samples.size()) hr = VFW_E_BUFFERS_OUTSTANDING;
+  if (m_committed)
+    hr = VFW_E_ALREADY_COMMITTED;
+  else if (m_free.size() != m_samples.size())
+    hr = VFW_E_BUFFERS_OUTSTANDING;
   if (SUCCEEDED(hr)) {
     FreeBuffers();
     m_props = *request;
@@ -76,10 +80,12 @@ HRESULT SampleAllocator::Commit() {
     // Each buffer starts on the requested alignment after its prefix.
     const long align = m_props.cbAlign;
     const long stride = (m_props.cbPrefix + m_props.cbBuffer + align - 1) / align * align;
-    m_memory = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(stride) * m_props.cBuffers + align));
+    m_memory = static_cast<BYTE*>(
+        HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(stride) * m_props.cBuffers + align));
     if (!m_memory) hr = E_OUTOFMEMORY;
     const uintptr_t base = reinterpret_cast<uintptr_t>(m_memory);
-    BYTE* first = m_memory + ((align - (base + m_props.cbPrefix) % align) % align) + m_props.cbPrefix;
+    BYTE* first =
+        m_memory + ((align - (base + m_props.cbPrefix) % align) % align) + m_props.cbPrefix;
     for (long i = 0; SUCCEEDED(hr) && i < m_props.cBuffers; ++i) {
       AudioSample* s = new (std::nothrow) AudioSample(this, first + i * stride, m_props.cbBuffer);
       if (!s) {
@@ -100,12 +106,12 @@ HRESULT SampleAllocator::Decommit() {
   AcquireSRWLockExclusive(&m_lock);
   m_committed = false;
   ReleaseSRWLockExclusive(&m_lock);
-  WakeAllConditionVariable(&m_returned);   // a waiter in GetBuffer gives up
+  WakeAllConditionVariable(&m_returned);  // a waiter in GetBuffer gives up
   return S_OK;
 }
 
-HRESULT SampleAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end,
-                                   DWORD flags) {
+HRESULT SampleAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start,
+                                   REFERENCE_TIME* end, DWORD flags) {
   (void)start;
   (void)end;
   if (!sample) return E_POINTER;
@@ -121,7 +127,7 @@ HRESULT SampleAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start,
   }
   ReleaseSRWLockExclusive(&m_lock);
   if (!s) return hr;
-  AddRef();   // held while the sample is out
+  AddRef();  // held while the sample is out
   s->Reset();
   s->AddRef();
   *sample = s;

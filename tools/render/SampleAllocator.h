@@ -19,7 +19,8 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) override;
+  HRESULT STDMETHODCALLTYPE SetProperties(ALLOCATOR_PROPERTIES* request,
+                                          ALLOCATOR_PROPERTIES* actual) override;
   HRESULT STDMETHODCALLTYPE GetProperties(ALLOCATOR_PROPERTIES* props) override;
   HRESULT STDMETHODCALLTYPE Commit() override;
   HRESULT STDMETHODCALLTYPE Decommit() override;
@@ -39,7 +40,7 @@ private:
   CONDITION_VARIABLE m_returned = CONDITION_VARIABLE_INIT;
   ALLOCATOR_PROPERTIES m_props = {};
   bool m_committed = false;
-  std::vector<AudioSample*> m_samples;   // all of them, owned
+  std::vector<AudioSample*> m_samples;  // all of them, owned
   std::vector<AudioSample*> m_free;
   BYTE* m_memory = nullptr;
 };

@@ -30,8 +30,9 @@ void Store(double v, unsigned char* p, SampleFormat f) {
     case SampleFormat::Pcm16: {
       double scaled = v * 32768.0;
       // Compare in double first so huge values and NaN never reach the conversion.
-      int16_t s = !(scaled > -32768.0) ? -32768 : scaled >= 32767.0 ? 32767
-                                                : static_cast<int16_t>(static_cast<int32_t>(scaled));
+      int16_t s = !(scaled > -32768.0) ? -32768
+                  : scaled >= 32767.0  ? 32767
+                                       : static_cast<int16_t>(static_cast<int32_t>(scaled));
       std::memcpy(p, &s, 2);
       break;
     }
@@ -40,9 +41,7 @@ void Store(double v, unsigned char* p, SampleFormat f) {
       std::memcpy(p, &s, 4);
       break;
     }
-    default:
-      std::memcpy(p, &v, 8);
-      break;
+    default: std::memcpy(p, &v, 8); break;
   }
 }
 

@@ -12,10 +12,10 @@ struct SinkState {
   SinkState(WavWriter* w, const AudioFormat& f) : file(w), meter(f), format(f) {}
   WavWriter* file;
   OutputMeter meter;
-  AudioFormat format;                  // the only format the writer accepts
-  std::atomic<uint64_t> frames{0};     // frames written so far
-  std::atomic<bool> ended{false};      // end of stream reached
-  LARGE_INTEGER endTime = {};          // performance counter at the end of stream
+  AudioFormat format;               // the only format the writer accepts
+  std::atomic<uint64_t> frames{0};  // frames written so far
+  std::atomic<bool> ended{false};   // end of stream reached
+  LARGE_INTEGER endTime = {};       // performance counter at the end of stream
   // Set by the streaming thread before it reports EC_ERRORABORT; read after the event.
   std::string error;
 };

@@ -136,7 +136,7 @@ bool ScanChunks(InputFile& file, ChunkScan* scan, std::string* error) {
       scan->dataOffset = body;
       scan->dataSize = size;
     }
-    pos = body + size + (size & 1);   // chunks are padded to even sizes
+    pos = body + size + (size & 1);  // chunks are padded to even sizes
   }
   if (!scan->haveFmt) {
     *error = "no fmt chunk: the file does not say what its samples are";
@@ -151,7 +151,9 @@ bool ScanChunks(InputFile& file, ChunkScan* scan, std::string* error) {
 
 std::string Describe(WORD tag, WORD bits, WORD channels) {
   char text[128];
-  const char* kind = tag == WAVE_FORMAT_PCM ? "PCM" : tag == WAVE_FORMAT_IEEE_FLOAT ? "float" : nullptr;
+  const char* kind = tag == WAVE_FORMAT_PCM          ? "PCM"
+                     : tag == WAVE_FORMAT_IEEE_FLOAT ? "float"
+                                                     : nullptr;
   if (kind)
     snprintf(text, sizeof text, "%u-bit %s, %u channel%s", bits, kind, channels,
              channels == 1 ? "" : "s");
@@ -193,8 +195,8 @@ bool DecodeFormat(const ChunkScan& scan, AudioFormat* format, std::string* error
   wfx.nSamplesPerSec = rate;
   wfx.wBitsPerSample = bits;
   if (!FromWaveFormat(wfx, format)) {
-    *error = "unsupported sample format: " + Describe(tag, bits, channels) + "; " +
-             kAcceptedFormats;
+    *error =
+        "unsupported sample format: " + Describe(tag, bits, channels) + "; " + kAcceptedFormats;
     return false;
   }
   if (blockAlign != BlockAlign(*format)) {

@@ -7,7 +7,7 @@
 #include "tools/render/AudioFormat.h"
 
 struct WavInput {
-  AudioFormat format;                 // as stored in the file
+  AudioFormat format;  // as stored in the file
   uint64_t frames = 0;
   std::vector<unsigned char> data;    // frames × block align bytes, as stored
   std::vector<std::string> warnings;  // things worth telling the user, not errors

@@ -25,5 +25,5 @@ private:
 };
 
 // Creates the filter with one reference for the caller.
-HRESULT CreateWavSourceFilter(const AudioFormat& format, const unsigned char* data,
-                              uint64_t frames, uint32_t framesPerSample, IBaseFilter** out);
+HRESULT CreateWavSourceFilter(const AudioFormat& format, const unsigned char* data, uint64_t frames,
+                              uint32_t framesPerSample, IBaseFilter** out);

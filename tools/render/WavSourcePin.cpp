@@ -4,12 +4,11 @@
 #include <vfwmsgs.h>
 #include <cstring>
 #include <new>
+#include "StreamUnits.h"
 #include "kit/BaseFilter.h"
 #include "tools/render/SampleAllocator.h"
 
 namespace {
-
-const LONGLONG kUnitsPerSecond = 10000000;
 
 void FillMediaType(const AudioFormat& format, CMediaType* mt) {
   const WAVEFORMATEX wfx = ToWaveFormat(format);
@@ -26,7 +25,7 @@ void FillMediaType(const AudioFormat& format, CMediaType* mt) {
 WavSourcePin::WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
                            const AudioFormat& format, const unsigned char* data, uint64_t frames,
                            uint32_t framesPerSample)
-    : CBaseOutputPin(L"WAV source output", filter, lock, phr, L"Output"),
+    : CBaseOutputPin(filter, lock, L"Output"),
       m_format(format),
       m_data(data),
       m_frames(frames),
@@ -97,7 +96,7 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
 HRESULT WavSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
-  if (m_thread.joinable()) m_thread.join();   // a stream that ended by itself
+  if (m_thread.joinable()) m_thread.join();  // a stream that ended by itself
   ResetEvent(m_runEvent);
   ResetEvent(m_stopEvent);
   m_stopping = false;
@@ -113,7 +112,7 @@ HRESULT WavSourcePin::Active() {
 HRESULT WavSourcePin::Inactive() {
   m_stopping = true;
   SetEvent(m_stopEvent);
-  HRESULT hr = CBaseOutputPin::Inactive();   // the decommit wakes a thread waiting for a buffer
+  HRESULT hr = CBaseOutputPin::Inactive();  // the decommit wakes a thread waiting for a buffer
   if (m_thread.joinable()) m_thread.join();
   return hr;
 }
@@ -157,9 +156,10 @@ void WavSourcePin::Stream() {
   for (uint64_t pos = 0; pos < m_frames;) {
     if (m_stopping) return;
     const uint64_t left = m_frames - pos;
-    const uint32_t count = left < m_framesPerSample ? static_cast<uint32_t>(left) : m_framesPerSample;
+    const uint32_t count =
+        left < m_framesPerSample ? static_cast<uint32_t>(left) : m_framesPerSample;
     const HRESULT hr = DeliverOne(pos, count);
-    if (hr == S_FALSE) return;   // flushing, stopping, or downstream wants no more
+    if (hr == S_FALSE) return;  // flushing, stopping, or downstream wants no more
     if (FAILED(hr)) {
       Filter()->NotifyEvent(EC_ERRORABORT, hr, 0);
       return;

@@ -34,8 +34,8 @@ private:
   const unsigned char* m_data;
   uint64_t m_frames;
   uint32_t m_framesPerSample;
-  HANDLE m_runEvent = nullptr;    // set when the graph runs: streaming starts then
-  HANDLE m_stopEvent = nullptr;   // set when the filter stops
-  std::atomic<bool> m_stopping{false};   // the same, read once per sample without a system call
+  HANDLE m_runEvent = nullptr;          // set when the graph runs: streaming starts then
+  HANDLE m_stopEvent = nullptr;         // set when the filter stops
+  std::atomic<bool> m_stopping{false};  // the same, read once per sample without a system call
   std::thread m_thread;
 };

@@ -32,8 +32,8 @@ std::wstring TempPathFor(const std::wstring& finalPath) {
 }
 
 HANDLE CreateNewFile(const std::wstring& path) {
-  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* error) {
@@ -237,8 +237,8 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, st
     return false;
   }
   DWORD written = 0;
-  const bool ok = WriteFile(file, data, static_cast<DWORD>(bytes), &written, nullptr) &&
-                  written == bytes;
+  const bool ok =
+      WriteFile(file, data, static_cast<DWORD>(bytes), &written, nullptr) && written == bytes;
   const DWORD code = GetLastError();
   const bool closed = CloseHandle(file) != 0;
   if (!ok || !closed) {

@@ -13,7 +13,7 @@
 class WavWriter {
 public:
   WavWriter() = default;
-  ~WavWriter();   // discards the temporary file unless committed
+  ~WavWriter();  // discards the temporary file unless committed
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
@@ -42,7 +42,7 @@ private:
   std::wstring m_finalPath, m_tempPath;
   AudioFormat m_format;
   uint64_t m_dataBytes = 0;
-  std::vector<unsigned char> m_buffers[2];   // batch small writes into large ones
+  std::vector<unsigned char> m_buffers[2];  // batch small writes into large ones
   int m_current = 0;
   size_t m_used = 0;
 

@@ -4,9 +4,9 @@
 #include "tools/render/WavWriterPin.h"
 
 WavWriterFilter::WavWriterFilter(SinkState* sink, HRESULT* phr)
-    : CBaseFilter(L"WAV writer", nullptr, &m_filterLock, GUID_NULL) {
+    : CBaseFilter(nullptr, &m_filterLock, GUID_NULL) {
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
-  m_pin = new (std::nothrow) WavWriterPin(this, &m_filterLock, phr, sink);
+  m_pin = new (std::nothrow) WavWriterPin(this, &m_filterLock, sink);
   if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include "kit/BaseFilter.h"
 
-WavWriterPin::WavWriterPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, SinkState* sink)
-    : CBaseInputPin(L"WAV writer input", filter, lock, phr, L"Input"), m_sink(sink) {}
+WavWriterPin::WavWriterPin(CBaseFilter* filter, CCritSec* lock, SinkState* sink)
+    : CBaseInputPin(filter, lock, L"Input"), m_sink(sink) {}
 
 HRESULT WavWriterPin::CheckMediaType(const CMediaType* mt) {
   if (!mt || mt->majortype != MEDIATYPE_Audio || mt->formattype != FORMAT_WaveFormatEx ||

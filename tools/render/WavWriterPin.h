@@ -6,7 +6,7 @@
 
 class WavWriterPin : public CBaseInputPin {
 public:
-  WavWriterPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, SinkState* sink);
+  WavWriterPin(CBaseFilter* filter, CCritSec* lock, SinkState* sink);
 
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
@@ -17,5 +17,5 @@ private:
   HRESULT Fail(const std::string& text);
 
   SinkState* m_sink;
-  bool m_failed = false;   // streaming thread only
+  bool m_failed = false;  // streaming thread only
 };

@@ -65,7 +65,8 @@ ResourceCounts CountResources() {
   return c;
 }
 
-std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& after, long long heapSlack) {
+std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& after,
+                           long long heapSlack) {
   std::string grown;
   char text[96];
   auto note = [&](const char* what, long long b, long long a) {
@@ -73,8 +74,10 @@ std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& a
     grown += text;
   };
   if (after.handles > before.handles) note("handles", before.handles, after.handles);
-  if (after.gdiObjects > before.gdiObjects) note("GDI objects", before.gdiObjects, after.gdiObjects);
+  if (after.gdiObjects > before.gdiObjects)
+    note("GDI objects", before.gdiObjects, after.gdiObjects);
   if (after.windows > before.windows) note("windows", before.windows, after.windows);
-  if (after.heapBytes > before.heapBytes + heapSlack) note("heap bytes", before.heapBytes, after.heapBytes);
+  if (after.heapBytes > before.heapBytes + heapSlack)
+    note("heap bytes", before.heapBytes, after.heapBytes);
   return grown;
 }

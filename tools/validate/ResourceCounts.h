@@ -17,4 +17,5 @@ struct ResourceCounts {
 
 ResourceCounts CountResources();
 // "" when after holds no more than before (heap bytes within slack), else what grew.
-std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& after, long long heapSlack);
+std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& after,
+                           long long heapSlack);

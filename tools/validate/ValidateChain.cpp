@@ -8,8 +8,10 @@
 #include "kvGuids.h"
 
 namespace {
-const CLSID CLSID_ValidateSource = {0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x01}};
-const CLSID CLSID_ValidateSink = {0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x02}};
+const CLSID CLSID_ValidateSource = {
+    0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x01}};
+const CLSID CLSID_ValidateSink = {
+    0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x02}};
 
 template <typename T>
 bool AllFinite(const BYTE* p, long bytes) {
@@ -52,10 +54,12 @@ void MakeStreamType(CMediaType* mt, const StreamFormat& f) {
 
 // --- source ---
 
-CValidateSourcePin::CValidateSourcePin(CValidateSource* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseOutputPin(L"validate source pin", filter, lock, phr, L"Out") {}
+CValidateSourcePin::CValidateSourcePin(CValidateSource* filter, CCritSec* lock)
+    : CBaseOutputPin(filter, lock, L"Out") {}
 
-HRESULT CValidateSourcePin::CheckMediaType(const CMediaType* mt) { return mt->Equals(offered) ? S_OK : S_FALSE; }
+HRESULT CValidateSourcePin::CheckMediaType(const CMediaType* mt) {
+  return mt->Equals(offered) ? S_OK : S_FALSE;
+}
 
 HRESULT CValidateSourcePin::GetMediaType(int position, CMediaType* mt) {
   if (position < 0) return E_INVALIDARG;
@@ -63,7 +67,8 @@ HRESULT CValidateSourcePin::GetMediaType(int position, CMediaType* mt) {
   return mt->Set(offered);
 }
 
-HRESULT CValidateSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+HRESULT CValidateSourcePin::DecideBufferSize(IMemAllocator* allocator,
+                                             ALLOCATOR_PROPERTIES* request) {
   ALLOCATOR_PROPERTIES want = *request, actual = {};
   if (want.cBuffers < 2) want.cBuffers = 2;
   if (want.cbBuffer < bufferBytes) want.cbBuffer = bufferBytes;
@@ -71,15 +76,14 @@ HRESULT CValidateSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR
   return allocator->SetProperties(&want, &actual);
 }
 
-CValidateSource::CValidateSource() : CBaseFilter(L"validate source", nullptr, &lock, CLSID_ValidateSource) {
-  HRESULT hr = S_OK;
-  m_pin = new CValidateSourcePin(this, &lock, &hr);
+CValidateSource::CValidateSource() : CBaseFilter(nullptr, &lock, CLSID_ValidateSource) {
+  m_pin = new CValidateSourcePin(this, &lock);
 }
 
 CValidateSource::~CValidateSource() { delete m_pin; }
 
-HRESULT CValidateSource::Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
-                              bool finite, CValidateSinkPin* expect) {
+HRESULT CValidateSource::Push(const void* bytes, long length, bool discontinuity,
+                              const REFERENCE_TIME* start, bool finite, CValidateSinkPin* expect) {
   IMediaSample* sample = nullptr;
   HRESULT hr = m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;
@@ -103,10 +107,12 @@ HRESULT CValidateSource::Push(const void* bytes, long length, bool discontinuity
 
 // --- sink ---
 
-CValidateSinkPin::CValidateSinkPin(CValidateSink* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin(L"validate sink pin", filter, lock, phr, L"In") {}
+CValidateSinkPin::CValidateSinkPin(CValidateSink* filter, CCritSec* lock)
+    : CBaseInputPin(filter, lock, L"In") {}
 
-HRESULT CValidateSinkPin::CheckMediaType(const CMediaType* mt) { return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE; }
+HRESULT CValidateSinkPin::CheckMediaType(const CMediaType* mt) {
+  return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
+}
 
 HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
@@ -116,19 +122,20 @@ HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   sample->GetPointer(&p);
   const long n = sample->GetActualDataLength();
   const long frame = static_cast<long>(format.channels) * (format.bits / 8);
-  if (n < 0 || n > expectedMaxBytes || (frame > 0 && n % frame != 0)) findings.badLength.fetch_add(1);
+  if (n < 0 || n > expectedMaxBytes || (frame > 0 && n % frame != 0))
+    findings.badLength.fetch_add(1);
   if (p != expectedBuffer) findings.notInPlace.fetch_add(1);
   if (inputFinite && p != nullptr && n > 0) {
     const bool finite = format.tag != WAVE_FORMAT_IEEE_FLOAT ? true
-                        : format.bits == 64 ? AllFinite<double>(p, n) : AllFinite<float>(p, n);
+                        : format.bits == 64                  ? AllFinite<double>(p, n)
+                                                             : AllFinite<float>(p, n);
     if (!finite) findings.nonFinite.fetch_add(1);
   }
   return S_OK;
 }
 
-CValidateSink::CValidateSink() : CBaseFilter(L"validate sink", nullptr, &lock, CLSID_ValidateSink) {
-  HRESULT hr = S_OK;
-  m_pin = new CValidateSinkPin(this, &lock, &hr);
+CValidateSink::CValidateSink() : CBaseFilter(nullptr, &lock, CLSID_ValidateSink) {
+  m_pin = new CValidateSinkPin(this, &lock);
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
 }
 
@@ -161,7 +168,8 @@ HRESULT CreateEffect(IBaseFilter** out) {
   const ServerModule& server = Server();
   if (!server.getClassObject) return E_FAIL;
   IClassFactory* factory = nullptr;
-  HRESULT hr = server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  HRESULT hr =
+      server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
   factory->Release();
@@ -208,7 +216,8 @@ HRESULT Chain::Stop() {
   return hr;
 }
 
-HRESULT Chain::Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start, bool finite) {
+HRESULT Chain::Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
+                    bool finite) {
   return source->Push(bytes, length, discontinuity, start, finite, sink->Pin());
 }
 

@@ -13,7 +13,7 @@
 
 // One accepted or refused stream format.
 struct StreamFormat {
-  WORD tag;        // WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_EXTENSIBLE
+  WORD tag;  // WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT, WAVE_FORMAT_EXTENSIBLE
   WORD channels;
   DWORD rate;
   WORD bits;
@@ -28,7 +28,7 @@ class CValidateSink;
 
 class CValidateSourcePin : public CBaseOutputPin {
 public:
-  CValidateSourcePin(CValidateSource* filter, CCritSec* lock, HRESULT* phr);
+  CValidateSourcePin(CValidateSource* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
@@ -56,14 +56,14 @@ private:
 // What the sink found in the processed samples.
 struct SinkFindings {
   std::atomic<long> samples{0};
-  std::atomic<long> nonFinite{0};       // non-finite output for a sample of finite input
-  std::atomic<long> badLength{0};       // length not whole frames, or more than came in
-  std::atomic<long> notInPlace{0};      // another buffer than the one delivered
+  std::atomic<long> nonFinite{0};   // non-finite output for a sample of finite input
+  std::atomic<long> badLength{0};   // length not whole frames, or more than came in
+  std::atomic<long> notInPlace{0};  // another buffer than the one delivered
 };
 
 class CValidateSinkPin : public CBaseInputPin {
 public:
-  CValidateSinkPin(CValidateSink* filter, CCritSec* lock, HRESULT* phr);
+  CValidateSinkPin(CValidateSink* filter, CCritSec* lock);
   HRESULT CheckMediaType(const CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
@@ -106,12 +106,13 @@ public:
   Chain(const Chain&) = delete;
   Chain& operator=(const Chain&) = delete;
 
-  HRESULT Create();                      // the effect and our two filters
+  HRESULT Create();  // the effect and our two filters
   HRESULT Connect(const StreamFormat& f, long bufferBytes);
-  HRESULT Run();                         // paused: streaming, no clock
+  HRESULT Run();  // paused: streaming, no clock
   HRESULT Stop();
   // Delivers bytes as one sample; finite tells the sink what to expect of the output.
-  HRESULT Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start, bool finite);
+  HRESULT Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
+               bool finite);
   // Releases everything; the effect's final Release count (0 when it went away).
   ULONG Destroy();
 

@@ -33,11 +33,14 @@ DWORD WINAPI Watchdog(void*) {
   for (;;) {
     Sleep(200);
     const LONG deadline = g_watch.deadline;
-    if (deadline == 0 || static_cast<LONG>(GetTickCount() - static_cast<DWORD>(deadline)) < 0) continue;
+    if (deadline == 0 || static_cast<LONG>(GetTickCount() - static_cast<DWORD>(deadline)) < 0)
+      continue;
     EnterCriticalSection(&g_watch.lock);
-    std::printf("\nFAIL [%s] seed 0x%016" PRIx64 ": step \"%s\" did not finish within %lu ms (deadlock)\n",
+    std::printf("\nFAIL [%s] seed 0x%016" PRIx64
+                ": step \"%s\" did not finish within %lu ms (deadlock)\n",
                 g_watch.kind, g_watch.seed, g_watch.step, static_cast<unsigned long>(kStepLimitMs));
-    std::printf("repeat with: wahwah-validate --kind %s --trial-seed 0x%016" PRIx64 "\n", g_watch.kind, g_watch.seed);
+    std::printf("repeat with: wahwah-validate --kind %s --trial-seed 0x%016" PRIx64 "\n",
+                g_watch.kind, g_watch.seed);
     std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
   }
@@ -61,7 +64,9 @@ int FindKind(const char* name) {
 }
 
 void Usage() {
-  std::fprintf(stderr, "usage: wahwah-validate [--seconds N] [--seed S] [--kind NAME] [--trial-seed S] [--long]\nkinds:");
+  std::fprintf(stderr,
+               "usage: wahwah-validate [--seconds N] [--seed S] [--kind NAME] [--trial-seed S] "
+               "[--long]\nkinds:");
   for (int i = 0; i < kTrialKindCount; ++i) std::fprintf(stderr, " %s", kTrialKinds[i].name);
   std::fprintf(stderr, "\n");
 }
@@ -111,7 +116,8 @@ int main(int argc, char** argv) {
   InitializeCriticalSection(&g_watch.lock);
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (!Server().getClassObject || !Server().canUnloadNow) {
-    std::printf("wahwah-validate: the server %s beside the validator cannot be loaded\n", "kvWahwahDX.dll");
+    std::printf("wahwah-validate: the server %s beside the validator cannot be loaded\n",
+                "kvWahwahDX.dll");
     return 2;
   }
   CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
@@ -126,7 +132,9 @@ int main(int argc, char** argv) {
   long failures = 0;
   for (uint64_t index = 0;; ++index) {
     if (oneTrial && index > 0) break;
-    if (!oneTrial && GetTickCount() - start >= limitMs && index >= static_cast<uint64_t>(kTrialKindCount)) break;
+    if (!oneTrial && GetTickCount() - start >= limitMs &&
+        index >= static_cast<uint64_t>(kTrialKindCount))
+      break;
     // Each kind gets an equal share of the time: the next trial is of the kind that has
     // run for the shortest time so far.
     int kind = onlyKind;
@@ -152,8 +160,10 @@ int main(int argc, char** argv) {
     if (!context.failure.empty()) {
       ++r.failures;
       ++failures;
-      std::printf("FAIL [%s] seed 0x%016" PRIx64 ": %s\n", kTrialKinds[kind].name, s, context.failure.c_str());
-      std::printf("repeat with: wahwah-validate --kind %s --trial-seed 0x%016" PRIx64 "\n", kTrialKinds[kind].name, s);
+      std::printf("FAIL [%s] seed 0x%016" PRIx64 ": %s\n", kTrialKinds[kind].name, s,
+                  context.failure.c_str());
+      std::printf("repeat with: wahwah-validate --kind %s --trial-seed 0x%016" PRIx64 "\n",
+                  kTrialKinds[kind].name, s);
       std::fflush(stdout);
     } else if (!context.skipped.empty()) {
       ++r.skipped;
@@ -169,15 +179,19 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kTrialKindCount; ++i) {
     const KindReport& r = reports[static_cast<size_t>(i)];
     trials += r.trials;
-    std::printf("%-30s %8ld %8ld %8ld %8.1f%s%s\n", kTrialKinds[i].name, r.trials, r.failures, r.skipped,
-                r.ms / 1000.0, r.skipped ? "  (" : "", r.skipped ? (r.skipReason + ")").c_str() : "");
+    std::printf("%-30s %8ld %8ld %8ld %8.1f%s%s\n", kTrialKinds[i].name, r.trials, r.failures,
+                r.skipped, r.ms / 1000.0, r.skipped ? "  (" : "",
+                r.skipped ? (r.skipReason + ")").c_str() : "");
   }
   std::printf("%-30s %8ld %8ld\n", "all", trials, failures);
-  std::printf("run length %.1f s; resources at start/end: handles %ld/%ld, GDI %ld/%ld, windows %ld/%ld, heap %lld/%lld bytes\n",
-              elapsed, atStart.handles, atEnd.handles, atStart.gdiObjects, atEnd.gdiObjects, atStart.windows, atEnd.windows,
-              atStart.heapBytes, atEnd.heapBytes);
+  std::printf(
+      "run length %.1f s; resources at start/end: handles %ld/%ld, GDI %ld/%ld, windows %ld/%ld, "
+      "heap %lld/%lld bytes\n",
+      elapsed, atStart.handles, atEnd.handles, atStart.gdiObjects, atEnd.gdiObjects,
+      atStart.windows, atEnd.windows, atStart.heapBytes, atEnd.heapBytes);
   if (unload != S_OK) {
-    std::printf("FAIL: DllCanUnloadNow is 0x%08lX at the end\n", static_cast<unsigned long>(unload));
+    std::printf("FAIL: DllCanUnloadNow is 0x%08lX at the end\n",
+                static_cast<unsigned long>(unload));
     ++failures;
   }
   std::printf("%s\n", failures ? "VALIDATION FAILED" : "validation passed");

@@ -39,14 +39,16 @@ namespace {
 const struct {
   const char* label;
   int minimum, maximum;
-} kRanges[14] = {{"Mode", 0, 2},         {"Wah", 0, 100},       {"LowFreq", 100, 4000}, {"LowQ", 10, 100},
-                 {"LowGain", -120, 60},  {"HighFreq", 100, 4000}, {"HighQ", 10, 100},   {"HighGain", -120, 60},
-                 {"Tempo", 1, 300},      {"Attack", 10, 1000},  {"Release", 10, 2000},  {"Threshold", -600, 0},
-                 {"Output", 0, 360},     {"Mix", 0, 100}};
+} kRanges[14] = {{"Mode", 0, 2},       {"Wah", 0, 100},        {"LowFreq", 100, 4000},
+                 {"LowQ", 10, 100},    {"LowGain", -120, 60},  {"HighFreq", 100, 4000},
+                 {"HighQ", 10, 100},   {"HighGain", -120, 60}, {"Tempo", 1, 300},
+                 {"Attack", 10, 1000}, {"Release", 10, 2000},  {"Threshold", -600, 0},
+                 {"Output", 0, 360},   {"Mix", 0, 100}};
 
 // Rates below 8 000 Hz put the filter's settings at and above half the rate, where it
 // must stay stable.
-const DWORD kRates[] = {0, 1, 431, 500, 2000, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
+const DWORD kRates[] = {0,     1,     431,   500,   2000,   8000,   11025,  16000, 22050,
+                        32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
 
 template <typename Face>
 Face* Query(IUnknown* unknown, REFIID riid) {
@@ -80,8 +82,8 @@ StreamFormat RandomAcceptedFormat(Rng& rng) {
 // Formats the effect must refuse.
 StreamFormat RandomRefusedFormat(Rng& rng) {
   static const StreamFormat kRefused[] = {
-      {WAVE_FORMAT_PCM, 2, 44100, 8, 18},   {WAVE_FORMAT_PCM, 2, 44100, 24, 18},
-      {WAVE_FORMAT_PCM, 2, 44100, 32, 18},  {WAVE_FORMAT_PCM, 3, 44100, 16, 18},
+      {WAVE_FORMAT_PCM, 2, 44100, 8, 18},         {WAVE_FORMAT_PCM, 2, 44100, 24, 18},
+      {WAVE_FORMAT_PCM, 2, 44100, 32, 18},        {WAVE_FORMAT_PCM, 3, 44100, 16, 18},
       {WAVE_FORMAT_IEEE_FLOAT, 6, 48000, 32, 18}, {WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 16, 18},
       {WAVE_FORMAT_EXTENSIBLE, 2, 44100, 32, 40}, {WAVE_FORMAT_PCM, 2, 44100, 16, 14},
       {WAVE_FORMAT_PCM, 0, 44100, 16, 18},
@@ -106,11 +108,19 @@ std::vector<BYTE> MakeInput(Rng& rng, const StreamFormat& f, size_t bytes, Input
       case kNoise: v = rng.Unit() * 2.0 - 1.0; break;
       case kSquare: v = (i / f.channels / period) % 2 ? 1.0 : -1.0; break;
       case kSilence: v = 0.0; break;
-      case kDenormal: v = f.bits == 64 ? 4.9e-320 * (1 + rng.Below(100)) : 1.0e-41 * (1 + rng.Below(100)); break;
-      case kNaN: v = rng.Chance(10) ? std::numeric_limits<double>::quiet_NaN() : rng.Unit() - 0.5; break;
-      case kInfinity: v = rng.Chance(10) ? (rng.Chance(50) ? 1.0 : -1.0) * HUGE_VAL : rng.Unit() - 0.5; break;
+      case kDenormal:
+        v = f.bits == 64 ? 4.9e-320 * (1 + rng.Below(100)) : 1.0e-41 * (1 + rng.Below(100));
+        break;
+      case kNaN:
+        v = rng.Chance(10) ? std::numeric_limits<double>::quiet_NaN() : rng.Unit() - 0.5;
+        break;
+      case kInfinity:
+        v = rng.Chance(10) ? (rng.Chance(50) ? 1.0 : -1.0) * HUGE_VAL : rng.Unit() - 0.5;
+        break;
       default: {
-        static const double odd[] = {0.0, 1.0, -1.0, 1e30, -1e30, HUGE_VAL, std::numeric_limits<double>::quiet_NaN(), 1e-310};
+        static const double odd[] = {
+            0.0,   1.0, -1.0, 1e30, -1e30, HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+            1e-310};
         v = odd[rng.Below(8)];
       }
     }
@@ -118,7 +128,9 @@ std::vector<BYTE> MakeInput(Rng& rng, const StreamFormat& f, size_t bytes, Input
     if (f.bits == 16) {
       const double s = std::isfinite(v) ? v * 32767.0 : 0.0;
       const INT16 pcm = kind == kNoise && rng.Chance(5) ? static_cast<INT16>(rng.Next())
-                                                        : static_cast<INT16>(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
+                                                        : static_cast<INT16>(s > 32767    ? 32767
+                                                                             : s < -32768 ? -32768
+                                                                                          : s);
       std::memcpy(at, &pcm, 2);
     } else if (f.bits == 32) {
       const float x = static_cast<float>(v);
@@ -137,9 +149,11 @@ long RandomLength(Rng& rng, const StreamFormat& f, long bufferBytes) {
   switch (rng.Below(8)) {
     case 0: return 0;
     case 1: return 1;
-    case 2: return 2 * rng.Between(0, 500) + 1;               // odd
-    case 3: return frame * rng.Between(0, 64) + rng.Between(1, frame > 1 ? frame - 1 : 1);  // partial frame
-    case 4: return bufferBytes;                               // huge: the whole buffer
+    case 2: return 2 * rng.Between(0, 500) + 1;  // odd
+    case 3:
+      return frame * rng.Between(0, 64) +
+             rng.Between(1, frame > 1 ? frame - 1 : 1);  // partial frame
+    case 4: return bufferBytes;                          // huge: the whole buffer
     default: return frame * rng.Between(1, 4096);
   }
 }
@@ -147,9 +161,9 @@ long RandomLength(Rng& rng, const StreamFormat& f, long bufferBytes) {
 REFERENCE_TIME RandomTime(Rng& rng) {
   switch (rng.Below(6)) {
     case 0: return 0;
-    case 1: return -static_cast<REFERENCE_TIME>(rng.Below(1000000000));       // negative
-    case 2: return static_cast<REFERENCE_TIME>(rng.Next() >> 1);              // far
-    case 3: return -static_cast<REFERENCE_TIME>(rng.Next() >> 1);             // far back
+    case 1: return -static_cast<REFERENCE_TIME>(rng.Below(1000000000));  // negative
+    case 2: return static_cast<REFERENCE_TIME>(rng.Next() >> 1);         // far
+    case 3: return -static_cast<REFERENCE_TIME>(rng.Next() >> 1);        // far back
     case 4: return rng.Chance(50) ? LLONG_MAX : LLONG_MIN;
     default: return static_cast<REFERENCE_TIME>(rng.Below(3600)) * 10000000;  // within an hour
   }
@@ -178,12 +192,13 @@ float RandomNormalized(Rng& rng) {
 // The meters are checked only while every input since the stream started was finite:
 // they show what came in.
 bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool finiteInput = true) {
-  typedef HRESULT(STDMETHODCALLTYPE IQvPlugInProp::*Getter)(int*);
+  typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Getter)(int*);
   static const Getter kGetters[14] = {
-      &IQvPlugInProp::GetMode,     &IQvPlugInProp::GetWah,      &IQvPlugInProp::GetLowFreq, &IQvPlugInProp::GetLowQ,
-      &IQvPlugInProp::GetLowGain,  &IQvPlugInProp::GetHighFreq, &IQvPlugInProp::GetHighQ,   &IQvPlugInProp::GetHighGain,
-      &IQvPlugInProp::GetTempo,    &IQvPlugInProp::GetAttack,   &IQvPlugInProp::GetRelease, &IQvPlugInProp::GetThreshold,
-      &IQvPlugInProp::GetOutput,   &IQvPlugInProp::GetMix};
+      &IQvPlugInProp::GetMode,   &IQvPlugInProp::GetWah,      &IQvPlugInProp::GetLowFreq,
+      &IQvPlugInProp::GetLowQ,   &IQvPlugInProp::GetLowGain,  &IQvPlugInProp::GetHighFreq,
+      &IQvPlugInProp::GetHighQ,  &IQvPlugInProp::GetHighGain, &IQvPlugInProp::GetTempo,
+      &IQvPlugInProp::GetAttack, &IQvPlugInProp::GetRelease,  &IQvPlugInProp::GetThreshold,
+      &IQvPlugInProp::GetOutput, &IQvPlugInProp::GetMix};
   ParamBlock block = {};
   prop->GetAllParams(&block);
   for (int i = 0; i < 14; ++i) {
@@ -191,11 +206,12 @@ bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool f
     (prop->*kGetters[i])(&v);
     for (int value : {v, block.v[i]})
       if (value < kRanges[i].minimum || value > kRanges[i].maximum)
-        return c.Fail("%s: %s reads %d, outside %d..%d", when, kRanges[i].label, value, kRanges[i].minimum,
-                      kRanges[i].maximum);
+        return c.Fail("%s: %s reads %d, outside %d..%d", when, kRanges[i].label, value,
+                      kRanges[i].minimum, kRanges[i].maximum);
   }
   const int position = prop->GetWahPosition();
-  if (position < 0 || position > 1000) return c.Fail("%s: GetWahPosition %d outside 0..1000", when, position);
+  if (position < 0 || position > 1000)
+    return c.Fail("%s: GetWahPosition %d outside 0..1000", when, position);
   double p1 = 0, p2 = 0;
   const double level = prop->GetLevels(&p1, &p2);
   if (!finiteInput) return true;
@@ -206,10 +222,13 @@ bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool f
 
 bool CheckSink(TrialContext& c, const Chain& chain, const char* when) {
   const SinkFindings& f = chain.sink->Pin()->findings;
-  if (f.nonFinite.load()) return c.Fail("%s: %ld samples of finite input came out with NaN or Inf (%s)", when,
-                                        f.nonFinite.load(), chain.format.Describe().c_str());
-  if (f.badLength.load()) return c.Fail("%s: %ld samples came out with a wrong length", when, f.badLength.load());
-  if (f.notInPlace.load()) return c.Fail("%s: %ld samples came out in another buffer", when, f.notInPlace.load());
+  if (f.nonFinite.load())
+    return c.Fail("%s: %ld samples of finite input came out with NaN or Inf (%s)", when,
+                  f.nonFinite.load(), chain.format.Describe().c_str());
+  if (f.badLength.load())
+    return c.Fail("%s: %ld samples came out with a wrong length", when, f.badLength.load());
+  if (f.notInPlace.load())
+    return c.Fail("%s: %ld samples came out in another buffer", when, f.notInPlace.load());
   return true;
 }
 
@@ -227,7 +246,8 @@ bool CheckFreshPinEnumeration(TrialContext& c) {
       ULONG fetched = 0;
       hr = e->Next(1, &pin, &fetched);
       PIN_INFO info = {};
-      if (hr != S_OK || fetched != 1 || !pin || FAILED(pin->QueryPinInfo(&info)) || wcscmp(info.achName, name) != 0)
+      if (hr != S_OK || fetched != 1 || !pin || FAILED(pin->QueryPinInfo(&info)) ||
+          wcscmp(info.achName, name) != 0)
         ok = c.Fail("fresh filter's pin enumeration: 0x%08lX, %lu fetched where %ls was due",
                     static_cast<unsigned long>(hr), fetched, name);
       if (info.pFilter) info.pFilter->Release();
@@ -236,7 +256,8 @@ bool CheckFreshPinEnumeration(TrialContext& c) {
     }
     IPin* pin = nullptr;
     if (ok && (hr = e->Next(1, &pin, nullptr)) != S_FALSE) {
-      ok = c.Fail("fresh filter's pin enumeration ends with 0x%08lX, not S_FALSE", static_cast<unsigned long>(hr));
+      ok = c.Fail("fresh filter's pin enumeration ends with 0x%08lX, not S_FALSE",
+                  static_cast<unsigned long>(hr));
       if (pin) pin->Release();
     }
     e->Release();
@@ -276,7 +297,8 @@ void LifecycleTrial(TrialContext& c) {
     const StreamFormat f = RandomAcceptedFormat(c.rng);
     const HRESULT hr = chain->Connect(f, 65536);
     if (FAILED(hr)) {
-      c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr), f.Describe().c_str());
+      c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr),
+             f.Describe().c_str());
       break;
     }
   }
@@ -294,7 +316,9 @@ void LifecycleTrial(TrialContext& c) {
   }
   WatchStep("unload");
   const HRESULT unload = Server().canUnloadNow();
-  if (unload != S_OK) c.Fail("DllCanUnloadNow is 0x%08lX with every object released", static_cast<unsigned long>(unload));
+  if (unload != S_OK)
+    c.Fail("DllCanUnloadNow is 0x%08lX with every object released",
+           static_cast<unsigned long>(unload));
 }
 
 // --- formats, sample lengths, times, hostile input ------------------------------------------
@@ -309,7 +333,8 @@ void FormatsTrial(TrialContext& c) {
       return;
     }
     const StreamFormat f = RandomRefusedFormat(c.rng);
-    if (SUCCEEDED(refused.Connect(f, 65536))) c.Fail("a refused format was accepted: %s", f.Describe().c_str());
+    if (SUCCEEDED(refused.Connect(f, 65536)))
+      c.Fail("a refused format was accepted: %s", f.Describe().c_str());
   }
   WatchStep("connect");
   Chain chain;
@@ -321,7 +346,8 @@ void FormatsTrial(TrialContext& c) {
   const long bufferBytes = c.rng.Chance(10) ? (c.longRun ? 8 << 20 : 2 << 20) : 65536;
   HRESULT hr = chain.Connect(f, bufferBytes);
   if (FAILED(hr)) {
-    c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr), f.Describe().c_str());
+    c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr),
+           f.Describe().c_str());
     return;
   }
   IQvPlugInProp* prop = Query<IQvPlugInProp>(chain.effect, IID_IQvPlugInProp);
@@ -342,10 +368,24 @@ void FormatsTrial(TrialContext& c) {
     if (!finite) poisoned = true;
     chain.Push(input.data(), bytes, discontinuity, timed ? &t : nullptr, finite && !poisoned);
     switch (c.rng.Below(20)) {
-      case 0: chain.input->BeginFlush(); chain.input->EndFlush(); break;
-      case 1: chain.input->NewSegment(RandomTime(c.rng), RandomTime(c.rng), c.rng.Chance(50) ? 1.0 : 0.5); break;
-      case 2: chain.input->EndOfStream(); chain.Stop(); chain.Run(); poisoned = false; break;
-      case 3: chain.Stop(); chain.Run(); poisoned = false; break;
+      case 0:
+        chain.input->BeginFlush();
+        chain.input->EndFlush();
+        break;
+      case 1:
+        chain.input->NewSegment(RandomTime(c.rng), RandomTime(c.rng), c.rng.Chance(50) ? 1.0 : 0.5);
+        break;
+      case 2:
+        chain.input->EndOfStream();
+        chain.Stop();
+        chain.Run();
+        poisoned = false;
+        break;
+      case 3:
+        chain.Stop();
+        chain.Run();
+        poisoned = false;
+        break;
       default: break;
     }
     if (i % 8 == 0) CheckGetters(c, prop, "while streaming", !poisoned);
@@ -442,8 +482,8 @@ DWORD WINAPI StreamingThread(void* arg) {
   REFERENCE_TIME t = 0;
   while (!s.stop.load()) {
     const long frames = rng.Between(1, 2048);
-    std::vector<BYTE> input = MakeInput(rng, f, static_cast<size_t>(frame * frames),
-                                        rng.Chance(50) ? kNoise : kSquare);
+    std::vector<BYTE> input =
+        MakeInput(rng, f, static_cast<size_t>(frame * frames), rng.Chance(50) ? kNoise : kSquare);
     s.chain->Push(input.data(), frame * frames, rng.Chance(5), &t, true);
     t += static_cast<REFERENCE_TIME>(frames) * 10000000 / (f.rate ? f.rate : 1);
     s.blocks.fetch_add(1);
@@ -461,10 +501,12 @@ void RandomRecord(Rng& rng, std::vector<BYTE>* record) {
     std::memcpy(record->data() + 20 + 4 * i, &v, 4);
   }
   switch (rng.Below(5)) {
-    case 0: record->resize(rng.Below(76)); break;                            // truncated
-    case 1: for (BYTE& b : *record) b = static_cast<BYTE>(rng.Next()); break;  // random bytes
-    case 2: (*record)[4 + rng.Below(16)] ^= 0x40; break;                     // foreign identifier
-    case 3: (*record)[0] = static_cast<BYTE>(rng.Next()); break;             // wrong size
+    case 0: record->resize(rng.Below(76)); break;  // truncated
+    case 1:
+      for (BYTE& b : *record) b = static_cast<BYTE>(rng.Next());
+      break;                                                      // random bytes
+    case 2: (*record)[4 + rng.Below(16)] ^= 0x40; break;          // foreign identifier
+    case 3: (*record)[0] = static_cast<BYTE>(rng.Next()); break;  // wrong size
     default: break;
   }
 }
@@ -490,26 +532,32 @@ void PersistOnce(Shared& s, Rng& rng) {
 }
 
 void AutomationOnce(Shared& s, Rng& rng) {
-  const DWORD index = rng.Chance(10) ? (rng.Chance(50) ? 0xFFFFFFFF : 14 + rng.Below(100)) : rng.Below(14);
+  const DWORD index =
+      rng.Chance(10) ? (rng.Chance(50) ? 0xFFFFFFFF : 14 + rng.Below(100)) : rng.Below(14);
   switch (rng.Below(5)) {
     case 0: s.params->SetParam(index, RandomNormalized(rng)); break;
     case 1: {
       MP_DATA v = 0;
       const HRESULT hr = s.params->GetParam(index, &v);
       if (hr != (index < 14 ? S_OK : E_INVALIDARG))
-        Problem(s, "GetParam (%lu) returned 0x%08lX", static_cast<unsigned long>(index), static_cast<unsigned long>(hr));
+        Problem(s, "GetParam (%lu) returned 0x%08lX", static_cast<unsigned long>(index),
+                static_cast<unsigned long>(hr));
       break;
     }
-    case 2: case 3: {
+    case 2:
+    case 3: {
       MP_ENVELOPE_SEGMENT segments[8];
       const DWORD count = 1 + rng.Below(8);
       for (DWORD i = 0; i < count; ++i) {
-        segments[i].rtStart = rng.Chance(90) ? static_cast<REFERENCE_TIME>(rng.Below(600)) * 1000000 : RandomTime(rng);
-        segments[i].rtEnd = segments[i].rtStart + (rng.Chance(90) ? static_cast<REFERENCE_TIME>(rng.Below(50)) * 1000000
-                                                                   : RandomTime(rng));
+        segments[i].rtStart = rng.Chance(90) ? static_cast<REFERENCE_TIME>(rng.Below(600)) * 1000000
+                                             : RandomTime(rng);
+        segments[i].rtEnd = segments[i].rtStart +
+                            (rng.Chance(90) ? static_cast<REFERENCE_TIME>(rng.Below(50)) * 1000000
+                                            : RandomTime(rng));
         segments[i].valStart = RandomNormalized(rng);
         segments[i].valEnd = RandomNormalized(rng);
-        segments[i].iCurve = static_cast<MP_CURVE_TYPE>(rng.Chance(90) ? 1u << rng.Below(5) : rng.Next());
+        segments[i].iCurve =
+            static_cast<MP_CURVE_TYPE>(rng.Chance(90) ? 1u << rng.Below(5) : rng.Next());
         segments[i].flags = rng.Chance(90) ? 0 : static_cast<DWORD>(rng.Next());
       }
       s.params->AddEnvelope(index, count, segments);
@@ -524,12 +572,13 @@ void AutomationOnce(Shared& s, Rng& rng) {
 }
 
 void PropOnce(Shared& s, Rng& rng) {
-  typedef HRESULT(STDMETHODCALLTYPE IQvPlugInProp::*Setter)(int, BOOL);
+  typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Setter)(int, BOOL);
   static const Setter kSetters[14] = {
-      &IQvPlugInProp::SetMode,    &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq, &IQvPlugInProp::SetLowQ,
-      &IQvPlugInProp::SetLowGain, &IQvPlugInProp::SetHighFreq, &IQvPlugInProp::SetHighQ,   &IQvPlugInProp::SetHighGain,
-      &IQvPlugInProp::SetTempo,   &IQvPlugInProp::SetAttack,   &IQvPlugInProp::SetRelease, &IQvPlugInProp::SetThreshold,
-      &IQvPlugInProp::SetOutput,  &IQvPlugInProp::SetMix};
+      &IQvPlugInProp::SetMode,   &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
+      &IQvPlugInProp::SetLowQ,   &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
+      &IQvPlugInProp::SetHighQ,  &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
+      &IQvPlugInProp::SetAttack, &IQvPlugInProp::SetRelease,  &IQvPlugInProp::SetThreshold,
+      &IQvPlugInProp::SetOutput, &IQvPlugInProp::SetMix};
   IQvPlugInProp* p = s.prop;
   switch (rng.Below(16)) {
     case 0: {
@@ -542,9 +591,19 @@ void PropOnce(Shared& s, Rng& rng) {
     case 2: p->CopySetup(rng.Between(-1, 2), rng.Between(-1, 2)); break;
     case 3: p->SaveUndo(rng.Between(-3, 10030)); break;
     case 4: p->Undo(); break;
-    case 5: p->SetCaptureHold(rng.Chance(50)); p->EndCapture(); break;
-    case 6: p->QueryChanged(); p->SetChanged(FALSE); p->RefreshFromAutomation(); break;
-    case 7: p->SetBypass(rng.Chance(20)); p->ResetPeaks(); break;
+    case 5:
+      p->SetCaptureHold(rng.Chance(50));
+      p->EndCapture();
+      break;
+    case 6:
+      p->QueryChanged();
+      p->SetChanged(FALSE);
+      p->RefreshFromAutomation();
+      break;
+    case 7:
+      p->SetBypass(rng.Chance(20));
+      p->ResetPeaks();
+      break;
     case 8: {
       WAVEFORMATEX wf;
       p->GetFormat(&wf);
@@ -561,7 +620,8 @@ void PropOnce(Shared& s, Rng& rng) {
       for (WCHAR& ch : name) ch = 0xBEEF;
       s.presets->GetPresetName(index, size > 0 ? name : nullptr, size);
       for (int i = size > 0 ? size : 0; i < 40; ++i)
-        if (name[i] != 0xBEEF) Problem(s, "GetPresetName wrote past a buffer of %d characters", size);
+        if (name[i] != 0xBEEF)
+          Problem(s, "GetPresetName wrote past a buffer of %d characters", size);
       break;
     }
     default: {
@@ -584,7 +644,9 @@ DWORD WINAPI Worker(void* arg) {
   while (!s.stop.load()) {
     switch (rng.Below(8)) {
       case 0: PersistOnce(s, rng); break;
-      case 1: case 2: case 3: AutomationOnce(s, rng); break;
+      case 1:
+      case 2:
+      case 3: AutomationOnce(s, rng); break;
       default: PropOnce(s, rng); break;
     }
     if (rng.Chance(10) && !CheckGetters(check, s.prop, "a getter on a host thread")) {
@@ -616,7 +678,8 @@ void ThreadsTrial(TrialContext& c) {
   s.params = Query<IMediaParams>(chain.effect, IID_IMediaParams);
   s.persist = Query<IPersistStream>(chain.effect, IID_IPersistStream);
   s.presets = Query<IStaticFilterPreset>(chain.effect, IID_IStaticFilterPreset);
-  IMediaParamsSetUICallback* set = Query<IMediaParamsSetUICallback>(chain.effect, IID_IMediaParamsSetUICallback);
+  IMediaParamsSetUICallback* set =
+      Query<IMediaParamsSetUICallback>(chain.effect, IID_IMediaParamsSetUICallback);
   CallingBackHost host;
   host.prop = s.prop;
   if (!s.prop || !s.params || !s.persist || !s.presets || !set) {
@@ -638,8 +701,11 @@ void ThreadsTrial(TrialContext& c) {
     for (HANDLE h : threads) CloseHandle(h);
     WatchStep("threads stopped");
     set->SetUICallback(nullptr);
-    if (s.outOfRange.load()) c.Fail("%ld problems on host threads, the first: %s", s.outOfRange.load(), s.firstProblem);
-    if (host.stuck.load()) c.Fail("a host callback waited %ld times for a thread that called the filter", host.stuck.load());
+    if (s.outOfRange.load())
+      c.Fail("%ld problems on host threads, the first: %s", s.outOfRange.load(), s.firstProblem);
+    if (host.stuck.load())
+      c.Fail("a host callback waited %ld times for a thread that called the filter",
+             host.stuck.load());
     CheckSink(c, chain, "with host threads");
     CheckGetters(c, s.prop, "after the threads");
     if (s.blocks.load() == 0) c.Fail("the streaming thread processed nothing");
@@ -661,7 +727,8 @@ std::string FuzzedPresetFile(Rng& rng, const char* ownIdentifier) {
   std::string text;
   auto random = [&](size_t n) {
     std::string t;
-    for (size_t i = 0; i < n; ++i) t += static_cast<char>(rng.Chance(80) ? 32 + rng.Below(95) : 1 + rng.Below(255));
+    for (size_t i = 0; i < n; ++i)
+      t += static_cast<char>(rng.Chance(80) ? 32 + rng.Below(95) : 1 + rng.Below(255));
     return t;
   };
   text += "[Plug-in]\r\nPluginName=kv:Wahwah\r\nCLSID=";
@@ -670,7 +737,9 @@ std::string FuzzedPresetFile(Rng& rng, const char* ownIdentifier) {
   const int sections = rng.Between(0, 40);
   for (int n = 1; n <= sections; ++n) {
     text += "[Preset" + std::to_string(rng.Chance(90) ? n : rng.Between(-5, 100)) + "]\r\n";
-    if (rng.Chance(90)) text += "Version=" + (rng.Chance(80) ? std::to_string(rng.Between(0, 4)) : random(8)) + "\r\n";
+    if (rng.Chance(90))
+      text +=
+          "Version=" + (rng.Chance(80) ? std::to_string(rng.Between(0, 4)) : random(8)) + "\r\n";
     if (rng.Chance(90)) text += "Name=" + random(rng.Chance(10) ? 400 : rng.Below(40)) + "\r\n";
     if (rng.Chance(80)) text += "Bank=" + random(rng.Chance(10) ? 300 : rng.Below(20)) + "\r\n";
     if (rng.Chance(95)) {
@@ -678,8 +747,9 @@ std::string FuzzedPresetFile(Rng& rng, const char* ownIdentifier) {
       const int values = rng.Chance(80) ? rng.Between(12, 15) : rng.Between(0, 600);
       for (int i = 0; i < values; ++i) {
         if (i) data += rng.Chance(97) ? "," : random(1);
-        data += rng.Chance(90) ? std::to_string(rng.Between(-700, 5000))
-                               : rng.Chance(50) ? "99999999999999999999" : random(rng.Below(12));
+        data += rng.Chance(90)   ? std::to_string(rng.Between(-700, 5000))
+                : rng.Chance(50) ? "99999999999999999999"
+                                 : random(rng.Below(12));
       }
       text += "Data=" + data + "\r\n";
     }
@@ -785,7 +855,8 @@ void PageTrial(TrialContext& c) {
     c.Fail("connection refused for %s", f.Describe().c_str());
     return;
   }
-  ISpecifyPropertyPages* specify = Query<ISpecifyPropertyPages>(chain.effect, IID_ISpecifyPropertyPages);
+  ISpecifyPropertyPages* specify =
+      Query<ISpecifyPropertyPages>(chain.effect, IID_ISpecifyPropertyPages);
   CAUUID pages = {};
   if (!specify || FAILED(specify->GetPages(&pages)) || pages.cElems < 1) {
     Release(specify);
@@ -797,14 +868,17 @@ void PageTrial(TrialContext& c) {
   Release(specify);
   IClassFactory* factory = nullptr;
   IPropertyPage* page = nullptr;
-  if (FAILED(Server().getClassObject(pageClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))) ||
-      FAILED(factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)))) {
+  if (FAILED(Server().getClassObject(pageClsid, IID_IClassFactory,
+                                     reinterpret_cast<void**>(&factory))) ||
+      FAILED(
+          factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page)))) {
     Release(factory);
     c.skipped = "the page cannot be created";
     return;
   }
   Release(factory);
-  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                nullptr, nullptr);
   PageSite site;
   page->SetPageSite(&site);
   IUnknown* object = chain.effect;
@@ -863,11 +937,8 @@ void ResourcesTrial(TrialContext& c) {
 }  // namespace
 
 const TrialKind kTrialKinds[] = {
-    {"create-connect-destroy", LifecycleTrial},
-    {"formats-lengths-times-input", FormatsTrial},
-    {"parameters-from-threads", ThreadsTrial},
-    {"preset-files", PresetsTrial},
-    {"page-while-streaming", PageTrial},
-    {"flat-resources", ResourcesTrial},
+    {"create-connect-destroy", LifecycleTrial}, {"formats-lengths-times-input", FormatsTrial},
+    {"parameters-from-threads", ThreadsTrial},  {"preset-files", PresetsTrial},
+    {"page-while-streaming", PageTrial},        {"flat-resources", ResourcesTrial},
 };
 const int kTrialKindCount = static_cast<int>(sizeof kTrialKinds / sizeof kTrialKinds[0]);

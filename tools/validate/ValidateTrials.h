@@ -17,7 +17,9 @@ public:
     return z ^ (z >> 31);
   }
   uint32_t Below(uint32_t n) { return n ? static_cast<uint32_t>(Next() % n) : 0; }
-  int Between(int lo, int hi) { return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1))); }
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1)));
+  }
   bool Chance(uint32_t percent) { return Below(100) < percent; }
   double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
 
@@ -31,9 +33,9 @@ struct TrialContext {
   explicit TrialContext(uint64_t s) : seed(s), rng(s) {}
   uint64_t seed;
   Rng rng;
-  std::string failure;  // the first failure, empty while the trial holds
-  std::string skipped;  // why the trial could not run, when it could not
-  bool longRun = false; // the long form: bigger and longer trials
+  std::string failure;   // the first failure, empty while the trial holds
+  std::string skipped;   // why the trial could not run, when it could not
+  bool longRun = false;  // the long form: bigger and longer trials
   // Records a failure (the first one is kept); false, so checks can read as conditions.
   bool Fail(const char* format, ...);
 };

@@ -12,7 +12,7 @@ struct TestWav {
   uint32_t rate = 44100;
   uint16_t blockAlign = 4;
   uint16_t bits = 32;
-  bool extensible = false;   // WAVE_FORMAT_EXTENSIBLE with tag as its subformat
+  bool extensible = false;  // WAVE_FORMAT_EXTENSIBLE with tag as its subformat
   std::vector<unsigned char> data;
 };
 
@@ -25,7 +25,7 @@ struct DecodedWav {
   bool ok = false;
   uint16_t tag = 0, channels = 0, bits = 0, cbSize = 0;
   uint32_t fmtSize = 0, rate = 0;
-  std::vector<double> samples;   // 16-bit as s / 32768
+  std::vector<double> samples;  // 16-bit as s / 32768
   std::vector<unsigned char> data;
 };
 DecodedWav DecodeWav(const std::vector<unsigned char>& bytes);

@@ -1,4 +1,4 @@
-#include "tests/render/TestWav.h"
+#include "tests/support/TestWav.h"
 #include <cmath>
 #include <cstring>
 
@@ -54,7 +54,8 @@ std::vector<unsigned char> WavBytes(const TestWav& w) {
   Put(b, w.bits, 2);
   if (w.extensible) {
     // cbSize, valid bits, channel mask, then the subformat GUID {0000tttt-0000-0010-8000-00AA00389B71}.
-    static const unsigned char tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    static const unsigned char tail[14] = {0, 0, 0,    0, 0x10, 0,    0x80,
+                                           0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     Put(b, 22, 2);
     Put(b, w.bits, 2);
     Put(b, w.channels == 2 ? 3 : 4, 4);

@@ -1,10 +1,12 @@
 // The engine as the filter holds it: a concrete CAudioTransform with a trivial
-// IUnknown and IsIdle, plus small helpers shared by the engine tests.
+// IUnknown and IsIdle (the one stand-in engine of the tests and benchmarks), plus small
+// helpers shared by the engine tests.
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
 
 #include "engine/AudioTransform.h"
+#include "tests/support/WaveFormat.h"
 
 namespace engine_test {
 
@@ -16,7 +18,8 @@ struct CreationResult {
 class TestEngine : public CreationResult, public CAudioTransform {
 public:
   explicit TestEngine(CreateAutomationFn create = nullptr) : CAudioTransform(&hr, create) {}
-  TestEngine(HRESULT initial, CreateAutomationFn create) : CreationResult{initial}, CAudioTransform(&hr, create) {}
+  TestEngine(HRESULT initial, CreateAutomationFn create)
+      : CreationResult{initial}, CAudioTransform(&hr, create) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
     if (out != nullptr) *out = nullptr;
@@ -28,19 +31,12 @@ public:
 };
 
 inline WAVEFORMATEX MakeFormat(WORD tag, WORD channels, DWORD rate, WORD bits) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = tag;
-  f.nChannels = channels;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(bits / 8 * channels);
-  f.nAvgBytesPerSec = f.nBlockAlign * rate;
-  f.cbSize = 0;
-  return f;
+  return MakeWaveFormat(tag, channels, rate, bits);
 }
 
 // The values a new filter applies, in index order.
-constexpr int kCreationValues[14] = {1, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
+constexpr int kCreationValues[14] = {1,   50,  784, 74,  -11,  2020, 25,
+                                     -20, 120, 200, 300, -200, 120,  100};
 
 inline ParamBlock BlockOf(const int (&v)[14]) {
   ParamBlock b;

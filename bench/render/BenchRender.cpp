@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "tests/render/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/integration/TestWatchdog.h"
+#include "tests/support/TestWatchdog.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -36,7 +36,8 @@ private:
       const std::string name = w->m_name;
       LeaveCriticalSection(&w->m_lock);
       if (late) {
-        std::string what = name + " did not finish within " + std::to_string(kTestWatchdogMs / 1000) + " s";
+        std::string what =
+            name + " did not finish within " + std::to_string(kTestWatchdogMs / 1000) + " s";
         TestWatchdogAbandon(what.c_str());
       }
     }

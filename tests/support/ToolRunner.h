@@ -17,12 +17,12 @@ ToolResult RunProgram(const std::wstring& exe, const std::vector<std::wstring>& 
 class ScratchFolder {
 public:
   ScratchFolder();
-  ~ScratchFolder();   // removes the folder and every file in it
+  ~ScratchFolder();  // removes the folder and every file in it
   std::wstring Path(const std::wstring& name) const { return m_path + name; }
   std::vector<std::wstring> Files() const;
 
 private:
-  std::wstring m_path;   // ends with a backslash
+  std::wstring m_path;  // ends with a backslash
 };
 
 bool FileExists(const std::wstring& path);

@@ -1,4 +1,4 @@
-#include "tests/render/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 #include <windows.h>
 #include <cstdio>
 
@@ -112,7 +112,8 @@ std::vector<unsigned char> ReadBytes(const std::wstring& path) {
   if (!f) return bytes;
   unsigned char buffer[65536];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   fclose(f);
   return bytes;
 }
