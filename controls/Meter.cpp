@@ -13,11 +13,11 @@
 namespace {
 
 struct MeterState {
-  HDC offscreenDc;  // made at the first paint, kept until WM_DESTROY
+  HDC offscreenDc;          // made at the first paint, kept until WM_DESTROY
   HBITMAP offscreenBitmap;  // a 32-bit top-down DIB section: its pixels are offscreenBits
   HGDIOBJ offscreenOld;
   BYTE* offscreenBits;
-  BYTE* scratch;  // the next picture is composed here and compared with the last one
+  BYTE* scratch;      // the next picture is composed here and compared with the last one
   int width, height;  // the picture's size, that of the first paint
   int windowCurrent;  // the window shows the picture; until then every paint copies it whole
   int levelA, levelB;
@@ -64,7 +64,7 @@ void UpdateChannel(int input, int decay, int* level, int* peak, int* maximum, in
 // (the images are opaque, so a pixel is the image's own; a translucent one would blend
 // over what lies below it exactly as BlendImageRect blends it).
 class Picture {
- public:
+public:
   Picture(BYTE* pixels, int w, int h) : pixels_(pixels), w_(w), h_(h) {}
 
   // The w x h rectangle at (x, y) of the image (rows of w_ pixels) onto the same place.
@@ -94,7 +94,7 @@ class Picture {
     if (width > 0) Blend(lit, x, 0, width, h_);
   }
 
- private:
+private:
   BYTE* pixels_;
   int w_, h_;
 };
@@ -171,7 +171,8 @@ bool EnsureOffscreen(MeterState* s, HWND meter) {
   s->offscreenBitmap = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   s->offscreenDc = CreateCompatibleDC(windowDc);
   ReleaseDC(meter, windowDc);
-  s->scratch = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(w) * h * 4));
+  s->scratch = static_cast<BYTE*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(w) * h * 4));
   if (!s->offscreenBitmap || !bits || !s->offscreenDc || !s->scratch) {
     FreeOffscreen(s);
     return false;
@@ -235,8 +236,8 @@ void ShowMeter(HWND meter, bool whole) {
     s->windowCurrent = 0;
     return;
   }
-  BitBlt(windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top, s->offscreenDc, area.left,
-         area.top, SRCCOPY);
+  BitBlt(windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+         s->offscreenDc, area.left, area.top, SRCCOPY);
   ReleaseDC(meter, windowDc);
   s->windowCurrent = 1;
 }
@@ -325,11 +326,9 @@ LRESULT OnSetDecay(HWND meter, UINT, WPARAM wParam, LPARAM) {
 }
 
 const SkinMessageEntry kMeterMessages[] = {
-    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
-    {MTRM_SETRANGE, OnSetRange},     {MTRM_SETLEVELS, OnSetLevels},
-    {MTRM_GETPEAKS, OnGetPeaks},     {MTRM_RESETMAX, OnResetMax},
-    {MTRM_GETMAX, OnGetMax},         {MTRM_SETIMAGES, OnSetImages},
-    {MTRM_SETDECAY, OnSetDecay},
+    {WM_CREATE, OnCreate},         {WM_DESTROY, OnDestroy},       {MTRM_SETRANGE, OnSetRange},
+    {MTRM_SETLEVELS, OnSetLevels}, {MTRM_GETPEAKS, OnGetPeaks},   {MTRM_RESETMAX, OnResetMax},
+    {MTRM_GETMAX, OnGetMax},       {MTRM_SETIMAGES, OnSetImages}, {MTRM_SETDECAY, OnSetDecay},
 };
 
 }  // namespace

@@ -60,8 +60,10 @@ void CQvPlugInPropPage::OnTick() {
 
 // Count 3 (a clip in the last block) shows bright, counts down one per tick to 1,
 // which holds dark red until a click clears it.
-void CQvPlugInPropPage::UpdateClipLight(int staticId, int (STDMETHODCALLTYPE IQvPlugInProp::*get)(BOOL),
-                                        HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*set)(BOOL, int)) {
+void CQvPlugInPropPage::UpdateClipLight(int staticId,
+                                        int (STDMETHODCALLTYPE IQvPlugInProp::*get)(BOOL),
+                                        HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*set)(BOOL,
+                                                                                        int)) {
   const int live = (m_engine->*get)(FALSE);
   const int shown = (m_engine->*get)(TRUE);
   if (live != shown) {
@@ -81,5 +83,5 @@ void CQvPlugInPropPage::ClearClipLights() {
 }
 
 void CQvPlugInPropPage::OnEngineNotify(int code) {
-  RefreshControls(code == 100 ? 0 : IDC_ENGINE_NOTIFY, TRUE, TRUE);
+  RefreshControls(code == kNotifySettingsLoaded ? 0 : IDC_ENGINE_NOTIFY, TRUE, TRUE);
 }

@@ -28,17 +28,20 @@ struct Stream {
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
     IPin* input = PinNamed(effect, L"Input");
     IPin* output = PinNamed(effect, L"Output");
-    const bool ok = SUCCEEDED(source->Pin()->Connect(input, nullptr)) && SUCCEEDED(output->Connect(sink->Pin(), nullptr));
+    const bool ok = SUCCEEDED(source->Pin()->Connect(input, nullptr)) &&
+                    SUCCEEDED(output->Connect(sink->Pin(), nullptr));
     input->Release();
     output->Release();
-    return ok && SUCCEEDED(sink->Pause()) && SUCCEEDED(effect->Pause()) && SUCCEEDED(source->Pause());
+    return ok && SUCCEEDED(sink->Pause()) && SUCCEEDED(effect->Pause()) &&
+           SUCCEEDED(source->Pause());
   }
   // A block whose level changes from one to the next.
   void Push() {
     const float level = 0.05f + 0.9f * static_cast<float>(block++ % 17) / 16.0f;
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = (i & 2) ? level : -level;
     sink->Pin()->data.clear();
-    source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr, nullptr);
+    source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr,
+                 nullptr);
   }
   void Stop() {
     source->Stop();
@@ -82,7 +85,8 @@ double OpenMilliseconds(PageUnderTest& page) {
     page.page->Activate(page.parent, &rect, FALSE);
     page.page->Show(SW_SHOW);
     HWND window = FindPageWindow(page.parent);
-    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     times.push_back((Seconds() - t0) * 1e3);
     page.window = window;
   }
@@ -99,7 +103,7 @@ int main() {
     fprintf(stderr, "bench-editor: the page or its stream could not be made\n");
     return 1;
   }
-  page.SetParam(0, 2);   // Mode Triggered: the input meters are live
+  page.SetParam(0, 2);  // Mode Triggered: the input meters are live
   PumpMessages(50);
   page.Tick(2);
   const double full = TickMicroseconds(page, stream, true);

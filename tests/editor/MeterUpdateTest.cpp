@@ -20,8 +20,8 @@ HWND MeterParent() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "kvMeterUpdateParent";
   RegisterClassA(&wc);
-  parent = CreateWindowExA(0, wc.lpszClassName, "kv meter update", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300,
-                           260, nullptr, nullptr, wc.hInstance, nullptr);
+  parent = CreateWindowExA(0, wc.lpszClassName, "kv meter update", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           60, 60, 300, 260, nullptr, nullptr, wc.hInstance, nullptr);
   return parent;
 }
 
@@ -57,7 +57,8 @@ std::vector<DWORD> WindowPixels(HWND window) {
   HGDIOBJ old = SelectObject(memory, dib);
   BitBlt(memory, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
   GdiFlush();
-  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + w * h);
+  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
+                            static_cast<const DWORD*>(bits) + w * h);
   for (DWORD& p : pixels) p &= 0xFFFFFF;
   SelectObject(memory, old);
   DeleteObject(dib);
@@ -90,11 +91,14 @@ TEST(MeterUpdateTest, PartialCopiesShowWhatAFullRepaintShows) {
   for (const auto& m : meters) {
     SCOPED_TRACE(m.name);
     const std::vector<BYTE> unlit = Image(m.w, m.h, false), lit = Image(m.w, m.h, true);
-    HWND meter = CreateWindowExA(0, "kv:Meter", nullptr, WS_CHILD | WS_VISIBLE | m.style, 20, 20, m.w, m.h,
-                                 MeterParent(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND meter =
+        CreateWindowExA(0, "kv:Meter", nullptr, WS_CHILD | WS_VISIBLE | m.style, 20, 20, m.w, m.h,
+                        MeterParent(), nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(meter);
-    SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()), reinterpret_cast<LPARAM>(lit.data()));
-    SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(m.minimum), static_cast<LPARAM>(m.maximum));
+    SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()),
+                 reinterpret_cast<LPARAM>(lit.data()));
+    SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(m.minimum),
+                 static_cast<LPARAM>(m.maximum));
     // Jumps up and down across and beyond the range, silence, and repeated levels
     // (which change nothing on a plain meter and let a ballistic one fall).
     unsigned seed = 12345;
@@ -102,14 +106,16 @@ TEST(MeterUpdateTest, PartialCopiesShowWhatAFullRepaintShows) {
     for (int update = 0; update < 60; ++update) {
       SCOPED_TRACE(update);
       seed = seed * 1103515245u + 12345u;
-      int level = m.minimum - span / 10 + static_cast<int>((seed >> 8) % static_cast<unsigned>(span + span / 5));
+      int level = m.minimum - span / 10 +
+                  static_cast<int>((seed >> 8) % static_cast<unsigned>(span + span / 5));
       if (update % 11 == 5) level = kMeterSilence;
       if (update % 7 == 3 || update % 7 == 4) level = m.minimum + span / 2;
       SendMessageA(meter, MTRM_SETLEVELS, static_cast<WPARAM>(level), static_cast<LPARAM>(level));
       const std::vector<DWORD> shown = WindowPixels(meter);
       InvalidateRect(meter, nullptr, FALSE);
       UpdateWindow(meter);
-      EXPECT_EQ(-1, FirstDifference(WindowPixels(meter), shown)) << "pixel index (row * width + column)";
+      EXPECT_EQ(-1, FirstDifference(WindowPixels(meter), shown))
+          << "pixel index (row * width + column)";
     }
     DestroyWindow(meter);
   }

@@ -47,7 +47,7 @@ const struct {
 
 // Rates below 8 000 Hz put the filter's settings at and above half the rate, where it
 // must stay stable.
-const DWORD kRates[] = {0,     1,     431,   500,   2000,   8000,   11025,  16000, 22050,
+const DWORD kRates[] = {0,     1,     431,   500,   2000,  8000,   11025,  16000, 22050,
                         32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
 
 template <typename Face>
