@@ -325,10 +325,12 @@ TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
     if (menu) bankMenu = UiDriver::Items(UiDriver::MenuOf(menu));
     move = ui.OpenSubmenu(menu, "Move Preset");
     if (move) forBanked = UiDriver::Items(UiDriver::MenuOf(move));
-    // The move is made once the menu has returned: wait for the tree to change.
+    // The move is made once the menu has returned: wait for the tree to change,
+    // then for the dialog to be done with the rebuild before reading it.
     Lines before = TreeLines(tree);
     ui.Choose(move, kPresetCmdToRoot);
     ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to the root");
+    ui.Settle(tree);
     afterToRoot = TreeLines(tree);
 
     menu = open(ui, tree, ui.Item(tree, "Slow"));
@@ -336,9 +338,11 @@ TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
     ui.Choose(ui.OpenSubmenu(menu, "Move Preset"),
               IdOf("Warm"));  // Soul's first preset names the bank
     ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to Soul");
+    ui.Settle(tree);
     afterToBank = TreeLines(tree);
 
     menu = open(ui, tree, ui.Item(tree, "Soul/Slow"));
+    before = TreeLines(tree);
     ui.Choose(ui.OpenSubmenu(menu, "Move Preset"), kPresetCmdToNewBank);
     HWND named = ui.Dialog("Move preset \"Slow\" to new bank");
     if (named) {
@@ -347,6 +351,9 @@ TEST_F(PresetManagerTest, TheMoveSubmenuOffersTheOtherBanksAndMoves) {
       ui.SetText(named, IDC_PRESET_BANK, "Blues");
       ui.Press(named, IDOK);
       ui.Gone(named);
+      // The dialog has gone before the move is made.
+      ui.WaitFor([&] { return TreeLines(tree) != before; }, "the move to Blues");
+      ui.Settle(tree);
     }
     afterNewBank = TreeLines(tree);
     ui.Click(dialog, IDCANCEL);  // save question: No

@@ -216,7 +216,7 @@ HWND UiDriver::Menu() {
   if (Failed()) return nullptr;
   for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs)) {
     std::vector<HWND> menus = VisibleWindows("#32768", nullptr);
-    if (menus.size() == 1 && IsMenu(MenuOf(menus[0]))) return menus[0];
+    if (menus.size() == 1 && IsMenu(MenuOf(menus[0]))) return topMenu_ = menus[0];
   }
   Fail("no menu opened");
   return nullptr;
@@ -248,22 +248,23 @@ std::vector<std::string> UiDriver::Items(HMENU menu) {
   return items;
 }
 
-namespace {
+void UiDriver::PostMenuKey(HWND menuWindow, WPARAM key) {
+  HWND target = topMenu_ && IsWindowVisible(topMenu_) ? topMenu_ : menuWindow;
+  PostMessageA(target, WM_KEYDOWN, key, 0);
+}
 
 // Arrow-keys down the menu until the item at position is highlighted.
-bool Highlight(HWND menuWindow, HMENU menu, int position) {
+bool UiDriver::Highlight(HWND menuWindow, HMENU menu, int position) {
   for (int step = 0; step < kMenuSteps; ++step) {
     if (HighlightedItem(menu) == position) return true;
     const int before = HighlightedItem(menu);
-    PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+    PostMenuKey(menuWindow, VK_DOWN);
     for (DWORD start = GetTickCount();
          HighlightedItem(menu) == before && GetTickCount() - start < 1000;)
       Sleep(kPollMs);
   }
   return HighlightedItem(menu) == position;
 }
-
-}  // namespace
 
 void UiDriver::Choose(HWND menuWindow, UINT command) {
   if (Failed() || !menuWindow) return;
@@ -274,7 +275,7 @@ void UiDriver::Choose(HWND menuWindow, UINT command) {
   if (position < 0) return Fail("no item with command " + std::to_string(command));
   if (!Highlight(menuWindow, menu, position))
     return Fail("could not highlight command " + std::to_string(command));
-  PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+  PostMenuKey(menuWindow, VK_RETURN);
   // A chosen command closes the whole menu, submenus and all.
   WaitFor([] { return VisibleWindows("#32768", nullptr).empty(); }, "the menu to close");
 }
@@ -293,7 +294,7 @@ HWND UiDriver::OpenSubmenu(HWND menuWindow, const char* text) {
     Fail(std::string("could not highlight ") + text);
     return nullptr;
   }
-  PostMessageA(menuWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  PostMenuKey(menuWindow, VK_RIGHT);
   HMENU submenu = GetSubMenu(menu, position);
   for (DWORD start = GetTickCount(); GetTickCount() - start < kWaitMs; Sleep(kPollMs))
     for (HWND window : VisibleWindows("#32768", nullptr))
@@ -304,7 +305,7 @@ HWND UiDriver::OpenSubmenu(HWND menuWindow, const char* text) {
 
 void UiDriver::EscapeMenu(HWND menuWindow) {
   if (!menuWindow) return;
-  PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMenuKey(menuWindow, VK_ESCAPE);
   Gone(menuWindow);
 }
 

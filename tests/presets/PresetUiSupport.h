@@ -112,10 +112,17 @@ public:
 private:
   static DWORD WINAPI Run(void* self);
   void CloseEverything();
+  // Posts a key to the open menu. A submenu's window is destroyed when it closes,
+  // and with it the messages queued for it, while the menu loop goes on to remove
+  // the key it handled from the queue: a key posted to the submenu then takes the
+  // next key with it. The top menu's window lives as long as the menu does.
+  void PostMenuKey(HWND menuWindow, WPARAM key);
+  bool Highlight(HWND menuWindow, HMENU menu, int position);
 
   std::function<void(UiDriver&)> body_;
   HANDLE thread_ = nullptr;
   std::string failure_;
+  HWND topMenu_ = nullptr;  // of the menu Menu found last
 };
 
 // A modal step of the test thread runs while driver works it.
