@@ -28,14 +28,14 @@ public:
 #define KV_RECORDED_SETTER(Name) \
   HRESULT STDMETHODCALLTYPE Set##Name(int value, BOOL fromEditor) override;
   KV_RECORDED_SETTER(Mode)
-  KV_RECORDED_SETTER(Wah) KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ)
-      KV_RECORDED_SETTER(LowGain) KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ)
-          KV_RECORDED_SETTER(HighGain) KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack)
-              KV_RECORDED_SETTER(Release) KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output)
-                  KV_RECORDED_SETTER(Mix)
+  KV_RECORDED_SETTER(Wah)
+  KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain)
+      KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain)
+          KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release)
+              KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
 #undef KV_RECORDED_SETTER
 
-                      private : void Log(const char* name, int value, BOOL fromEditor);
+                  private : void Log(const char* name, int value, BOOL fromEditor);
 };
 
 // A shown top-level window like the editor page: answers PGM_GETPRESETDATA with the
