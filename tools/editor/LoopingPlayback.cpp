@@ -2,6 +2,7 @@
 #include <uuids.h>
 #include <evcode.h>
 #include "tools/editor/ClockedRenderer.h"
+#include "tools/render/GraphPins.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavSourceFilter.h"
 
@@ -11,23 +12,6 @@ namespace {
 
 // About 23 ms at 44.1 kHz: the meters see a fresh block on every tick of the page.
 const uint32_t kFramesPerSample = 1024;
-
-bool Failed(HRESULT hr, const std::string& what, std::string* error) {
-  if (SUCCEEDED(hr)) return false;
-  *error = what + ": " + HResultText(hr);
-  return true;
-}
-
-ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-  ComPtr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.GetAddressOf()))) return nullptr;
-  ComPtr<IPin> pin;
-  while (pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction) return pin;
-  }
-  return nullptr;
-}
 
 template <class T>
 HRESULT Create(REFCLSID clsid, REFIID iid, ComPtr<T>& out) {

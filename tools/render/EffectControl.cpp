@@ -11,12 +11,6 @@ namespace {
 
 const size_t kSettingsBytes = kSettingsRecordBytes;
 
-bool Failed(HRESULT hr, const std::string& what, std::string* error) {
-  if (SUCCEEDED(hr)) return false;
-  *error = what + ": " + HResultText(hr);
-  return true;
-}
-
 bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, std::string* error) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

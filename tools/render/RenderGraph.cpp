@@ -2,6 +2,7 @@
 #include <uuids.h>
 #include <evcode.h>
 #include <vfwmsgs.h>
+#include "tools/render/GraphPins.h"
 #include "tools/render/TextUtil.h"
 
 using Microsoft::WRL::ComPtr;
@@ -17,23 +18,6 @@ const long kPollMilliseconds = 100;
 // The system's WAVE Parser, {D51BD5A1-7548-11CF-A520-0080C77EF58A}.
 const GUID kClsidWaveParser = {
     0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
-
-bool Failed(HRESULT hr, const std::string& what, std::string* error) {
-  if (SUCCEEDED(hr)) return false;
-  *error = what + ": " + HResultText(hr);
-  return true;
-}
-
-ComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-  ComPtr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.GetAddressOf()))) return nullptr;
-  ComPtr<IPin> pin;
-  while (pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction) return pin;
-  }
-  return nullptr;
-}
 
 bool Pins(IBaseFilter* filter, const char* name, ComPtr<IPin>* in, ComPtr<IPin>* out,
           std::string* error) {

@@ -49,3 +49,9 @@ std::string HResultText(HRESULT hr) {
   buffer[n] = 0;
   return std::string(code) + " (" + Utf8(buffer) + ")";
 }
+
+bool Failed(HRESULT hr, const std::string& what, std::string* error) {
+  if (SUCCEEDED(hr)) return false;
+  *error = what + ": " + HResultText(hr);
+  return true;
+}

@@ -10,3 +10,5 @@ std::wstring Widen(const std::string& utf8);
 std::string SystemMessage(DWORD code);
 // "0x80070057 (The parameter is incorrect.)", or just the code when the system has no text.
 std::string HResultText(HRESULT hr);
+// False for a success; for a failure true, with "what: <HResultText>" in *error.
+bool Failed(HRESULT hr, const std::string& what, std::string* error);
