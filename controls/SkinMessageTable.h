@@ -11,14 +11,27 @@
 #include "controls/SkinControls.h"
 
 template <class State>
+using SkinMessageHandler = LRESULT (*)(HWND window, State* s, UINT message, WPARAM wParam,
+                                       LPARAM lParam);
+
+template <class State>
 struct SkinMessageEntry {
   UINT message;
-  LRESULT (*handler)(HWND window, State* s, UINT message, WPARAM wParam, LPARAM lParam);
+  SkinMessageHandler<State> handler;
 };
 
 // Draws the whole control; also called directly by handlers whenever the state changes.
 template <class State>
 using SkinPaintFn = void (*)(HWND window, State* s);
+
+template <class State, size_t N>
+SkinMessageHandler<State> FindSkinMessageHandler(const SkinMessageEntry<State> (&table)[N],
+                                                 UINT message) {
+  for (const SkinMessageEntry<State>& entry : table) {
+    if (entry.message == message) return entry.handler;
+  }
+  return nullptr;
+}
 
 template <class State, size_t N>
 LRESULT DispatchSkinMessage(const SkinMessageEntry<State> (&table)[N], SkinPaintFn<State> paint,
@@ -35,17 +48,12 @@ LRESULT DispatchSkinMessage(const SkinMessageEntry<State> (&table)[N], SkinPaint
     return 0;
   }
   if (!s) return DefaultSkinMessage(window, message, wParam, lParam);
-  LRESULT result = 0;
-  bool handled = false;
-  for (const SkinMessageEntry<State>& entry : table) {
-    if (entry.message != message) continue;
-    result = entry.handler(window, s, message, wParam, lParam);
-    handled = true;
-    break;
-  }
+  const SkinMessageHandler<State> handler = FindSkinMessageHandler(table, message);
   if (message == WM_DESTROY) {
+    const LRESULT result = handler ? handler(window, s, message, wParam, lParam) : 0;
     FreeSkinState(window);
     return result;
   }
-  return handled ? result : DefaultSkinMessage(window, message, wParam, lParam);
+  return handler ? handler(window, s, message, wParam, lParam)
+                 : DefaultSkinMessage(window, message, wParam, lParam);
 }

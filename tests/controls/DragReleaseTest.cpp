@@ -26,6 +26,10 @@ protected:
   void SetUp() override {
     parent_.Clear();
     SetForegroundWindow(parent_.window());
+    // The slider's moves read the pointer: at the screen's edge, where a program before
+    // may have left it, a move re-centres the pointer instead of changing the value.
+    SetCursorPos(600, 500);
+    harness::DropQueuedMouseMessages();
   }
   void TearDown() override {
     ReleaseCapture();
