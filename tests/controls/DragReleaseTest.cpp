@@ -26,9 +26,11 @@ protected:
   void SetUp() override {
     parent_.Clear();
     SetForegroundWindow(parent_.window());
-    // The slider's moves read the pointer: at the screen's edge, where a program before
-    // may have left it, a move re-centres the pointer instead of changing the value.
-    SetCursorPos(600, 500);
+    // The slider reads the real pointer and treats one at the screen's edge as a move to
+    // re-centre, not a drag step; an earlier test may have left it there.
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    SetCursorPos((desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2);
     harness::DropQueuedMouseMessages();
   }
   void TearDown() override {
