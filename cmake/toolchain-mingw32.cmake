@@ -1,18 +1,6 @@
 # Cross toolchain: 32-bit Windows with mingw-w64, posix thread model.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER   i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER  i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# The signal path is specified in IEEE double arithmetic: SSE2, never x87, never fast-math.
-set(CMAKE_C_FLAGS_INIT   "-O2 -msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-O2 -msse2 -mfpmath=sse")
-set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(KV_MINGW_TRIPLET i686-w64-mingw32)
+# SSE2 doubles, never x87.
+set(KV_ARCH_FLAGS "-msse2 -mfpmath=sse")
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

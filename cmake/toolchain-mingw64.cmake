@@ -1,18 +1,6 @@
 # Cross toolchain: 64-bit Windows (x86_64) with mingw-w64, posix thread model.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER  x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# SSE2 doubles are the x86_64 default, as the signal path needs; never fast-math.
-set(CMAKE_C_FLAGS_INIT   "-O2")
-set(CMAKE_CXX_FLAGS_INIT "-O2")
-set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(KV_MINGW_TRIPLET x86_64-w64-mingw32)
+# SSE2 doubles are the x86_64 default.
+set(KV_ARCH_FLAGS "")
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

@@ -108,7 +108,7 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
 void CQvPlugInPropPage::ResetAll(HWND) {
   m_engine->SaveUndo(kUndoSnapshotAlways);
   for (int i = 0; i < kParamCount; ++i)
-    (m_engine->*kParamSetters[i])(kParams[i].initialValue, TRUE);
+    (m_engine->*kParamAccessors[i].set)(kParams[i].initialValue, TRUE);
   RedisplayAll();
 }
 

@@ -106,21 +106,6 @@ int ControlRowIndex(int id) {
   return -1;
 }
 
-const ParamGetter kParamGetters[kParamCount] = {
-    &IQvPlugInProp::GetMode,     &IQvPlugInProp::GetWah,       &IQvPlugInProp::GetLowFreq,
-    &IQvPlugInProp::GetLowQ,     &IQvPlugInProp::GetLowGain,   &IQvPlugInProp::GetHighFreq,
-    &IQvPlugInProp::GetHighQ,    &IQvPlugInProp::GetHighGain,  &IQvPlugInProp::GetTempo,
-    &IQvPlugInProp::GetAttack,   &IQvPlugInProp::GetRelease,   &IQvPlugInProp::GetThreshold,
-    &IQvPlugInProp::GetOutput,   &IQvPlugInProp::GetMix,
-};
-const ParamSetter kParamSetters[kParamCount] = {
-    &IQvPlugInProp::SetMode,     &IQvPlugInProp::SetWah,       &IQvPlugInProp::SetLowFreq,
-    &IQvPlugInProp::SetLowQ,     &IQvPlugInProp::SetLowGain,   &IQvPlugInProp::SetHighFreq,
-    &IQvPlugInProp::SetHighQ,    &IQvPlugInProp::SetHighGain,  &IQvPlugInProp::SetTempo,
-    &IQvPlugInProp::SetAttack,   &IQvPlugInProp::SetRelease,   &IQvPlugInProp::SetThreshold,
-    &IQvPlugInProp::SetOutput,   &IQvPlugInProp::SetMix,
-};
-
 const ParamBinding kBindings[] = {
     {kParamWah, IDC_WAH_FIELD, IDC_WAH_SLIDER, 0},
     {kParamLowFreq, IDC_LOWFREQ_FIELD, IDC_LOWFREQ_SLIDER, 0},

@@ -47,13 +47,6 @@ extern const size_t kControlRowCount;
 // The row of a control, or -1.
 int ControlRowIndex(int id);
 
-typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamGetter)(int*);
-typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamSetter)(int, BOOL);
-
-// Getter and setter of each parameter, in index order.
-extern const ParamGetter kParamGetters[kParamCount];
-extern const ParamSetter kParamSetters[kParamCount];
-
 // A parameter shown in a number field (every one but Mode). Rows in the order the page
 // redisplays them.
 struct ParamBinding {

@@ -16,12 +16,12 @@ namespace {
 
 int GetParam(IQvPlugInProp* engine, int param) {
   int value = 0;
-  (engine->*kParamGetters[param])(&value);
+  (engine->*kParamAccessors[param].get)(&value);
   return value;
 }
 
 void SetParam(IQvPlugInProp* engine, int param, int value) {
-  (engine->*kParamSetters[param])(value, TRUE);
+  (engine->*kParamAccessors[param].set)(value, TRUE);
 }
 
 }  // namespace

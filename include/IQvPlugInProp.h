@@ -86,3 +86,28 @@ struct IQvPlugInProp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryChanged() = 0;
   virtual HRESULT STDMETHODCALLTYPE SetChanged(BOOL changed) = 0;
 };
+
+// Each parameter's getter and setter on the interface, in parameter index order: the one
+// table for every caller that walks the parameters one by one.
+typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamGetter)(int* value);
+typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamSetter)(int value, BOOL fromEditor);
+struct ParamAccessor {
+  ParamGetter get;
+  ParamSetter set;
+};
+inline const ParamAccessor kParamAccessors[kParamCount] = {
+    {&IQvPlugInProp::GetMode, &IQvPlugInProp::SetMode},
+    {&IQvPlugInProp::GetWah, &IQvPlugInProp::SetWah},
+    {&IQvPlugInProp::GetLowFreq, &IQvPlugInProp::SetLowFreq},
+    {&IQvPlugInProp::GetLowQ, &IQvPlugInProp::SetLowQ},
+    {&IQvPlugInProp::GetLowGain, &IQvPlugInProp::SetLowGain},
+    {&IQvPlugInProp::GetHighFreq, &IQvPlugInProp::SetHighFreq},
+    {&IQvPlugInProp::GetHighQ, &IQvPlugInProp::SetHighQ},
+    {&IQvPlugInProp::GetHighGain, &IQvPlugInProp::SetHighGain},
+    {&IQvPlugInProp::GetTempo, &IQvPlugInProp::SetTempo},
+    {&IQvPlugInProp::GetAttack, &IQvPlugInProp::SetAttack},
+    {&IQvPlugInProp::GetRelease, &IQvPlugInProp::SetRelease},
+    {&IQvPlugInProp::GetThreshold, &IQvPlugInProp::SetThreshold},
+    {&IQvPlugInProp::GetOutput, &IQvPlugInProp::SetOutput},
+    {&IQvPlugInProp::GetMix, &IQvPlugInProp::SetMix},
+};

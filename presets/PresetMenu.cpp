@@ -10,17 +10,6 @@
 
 namespace {
 
-typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*ParamSetter)(int value, BOOL fromEditor);
-
-// In parameter index order.
-const ParamSetter kSetters[kParamCount] = {
-    &IQvPlugInProp::SetMode,   &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
-    &IQvPlugInProp::SetLowQ,   &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
-    &IQvPlugInProp::SetHighQ,  &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
-    &IQvPlugInProp::SetAttack, &IQvPlugInProp::SetRelease,  &IQvPlugInProp::SetThreshold,
-    &IQvPlugInProp::SetOutput, &IQvPlugInProp::SetMix,
-};
-
 const size_t kMenuTextSize = 256;
 
 // A name as a menu shows it: '&' doubled, so that it is not taken for a mnemonic.
@@ -77,7 +66,7 @@ void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version) {
   const int taken = ApplyPresetData(data, version, &block);
   for (int i = 0; i < kParamCount; ++i) {
     const bool oldMix = i == kPresetMixIndex && version != kPresetDataVersion;
-    if (i < taken || oldMix) (engine.*kSetters[i])(block.v[i], TRUE);
+    if (i < taken || oldMix) (engine.*kParamAccessors[i].set)(block.v[i], TRUE);
   }
 }
 

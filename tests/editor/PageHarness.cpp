@@ -117,12 +117,12 @@ int PageUnderTest::SliderValue(int id) const {
 
 int PageUnderTest::Param(int index) const {
   int value = 0;
-  (engine->*kParamGetters[index])(&value);
+  (engine->*kParamAccessors[index].get)(&value);
   return value;
 }
 
 void PageUnderTest::SetParam(int index, int value, BOOL fromEditor) const {
-  (engine->*kParamSetters[index])(value, fromEditor);
+  (engine->*kParamAccessors[index].set)(value, fromEditor);
 }
 
 void PageUnderTest::RefreshAll() const {

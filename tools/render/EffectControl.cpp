@@ -1,6 +1,6 @@
 #include "tools/render/EffectControl.h"
 #include <cstdio>
-#include "tools/render/ParamSlots.h"
+#include "tools/render/ParamNames.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavWriter.h"
 #include "presets/PresetLookup.h"
@@ -162,7 +162,7 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
 
 bool EffectControl::ApplySet(const ParamAssignment& set, std::vector<std::string>* warnings,
                              std::string* error) {
-  const ParamSlot& slot = kParamSlots[set.index];
+  const ParamAccessor& slot = kParamAccessors[set.index];
   const char* const label = kParams[set.index].label;
   // The tool is the host here: no user gesture to report (fromEditor FALSE).
   HRESULT hr = (m_props.Get()->*slot.set)(set.value, FALSE);

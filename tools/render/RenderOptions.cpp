@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "StreamUnits.h"
-#include "tools/render/ParamSlots.h"
+#include "tools/render/ParamNames.h"
 #include "tools/render/TextUtil.h"
 
 namespace {

@@ -214,18 +214,11 @@ float RandomNormalized(Rng& rng) {
 // The meters are checked only while every input since the stream started was finite:
 // they show what came in.
 bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool finiteInput = true) {
-  typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Getter)(int*);
-  static const Getter kGetters[kParamCount] = {
-      &IQvPlugInProp::GetMode,   &IQvPlugInProp::GetWah,      &IQvPlugInProp::GetLowFreq,
-      &IQvPlugInProp::GetLowQ,   &IQvPlugInProp::GetLowGain,  &IQvPlugInProp::GetHighFreq,
-      &IQvPlugInProp::GetHighQ,  &IQvPlugInProp::GetHighGain, &IQvPlugInProp::GetTempo,
-      &IQvPlugInProp::GetAttack, &IQvPlugInProp::GetRelease,  &IQvPlugInProp::GetThreshold,
-      &IQvPlugInProp::GetOutput, &IQvPlugInProp::GetMix};
   ParamBlock block = {};
   prop->GetAllParams(&block);
   for (int i = 0; i < kParamCount; ++i) {
     int v = INT_MIN;
-    (prop->*kGetters[i])(&v);
+    (prop->*kParamAccessors[i].get)(&v);
     for (int value : {v, block.v[i]})
       if (value < kRanges[i].minimum || value > kRanges[i].maximum)
         return c.Fail("%s: %s reads %d, outside %d..%d", when, kRanges[i].label, value,
@@ -588,13 +581,6 @@ void AutomationOnce(Shared& s, Rng& rng) {
 }
 
 void PropOnce(Shared& s, Rng& rng) {
-  typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Setter)(int, BOOL);
-  static const Setter kSetters[kParamCount] = {
-      &IQvPlugInProp::SetMode,   &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
-      &IQvPlugInProp::SetLowQ,   &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
-      &IQvPlugInProp::SetHighQ,  &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
-      &IQvPlugInProp::SetAttack, &IQvPlugInProp::SetRelease,  &IQvPlugInProp::SetThreshold,
-      &IQvPlugInProp::SetOutput, &IQvPlugInProp::SetMix};
   IQvPlugInProp* p = s.prop;
   switch (rng.Below(16)) {
     case 0: {
@@ -642,7 +628,7 @@ void PropOnce(Shared& s, Rng& rng) {
     }
     default: {
       const int i = static_cast<int>(rng.Below(kParamCount));
-      (p->*kSetters[i])(RandomEngineering(rng, i), rng.Chance(50));
+      (p->*kParamAccessors[i].set)(RandomEngineering(rng, i), rng.Chance(50));
     }
   }
 }
