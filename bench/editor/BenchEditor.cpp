@@ -8,8 +8,8 @@
 
 #include "ResourceIds.h"
 #include "bench/common/Seconds.h"
-#include "tests/editor/PageHarness.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 

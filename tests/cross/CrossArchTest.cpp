@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/TestWav.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/HrCheck.h"

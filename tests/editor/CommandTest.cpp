@@ -10,8 +10,8 @@
 #include "ResourceIds.h"
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
-#include "tests/integration/Server.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "ResourceIds.h"
 #include "controls/PushButton.h"
 #include "kvGuids.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
 #include "kvGuids.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "controls/Meter.h"
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 #include "tests/support/HrCheck.h"
 
 namespace {

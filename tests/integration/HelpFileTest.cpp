@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 
 namespace {
 

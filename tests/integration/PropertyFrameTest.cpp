@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {

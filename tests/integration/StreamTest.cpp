@@ -8,8 +8,8 @@
 #include <uuids.h>
 #include "IQvPlugInProp.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 #include "kit/Kit.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/TestFilters.h"
 #include "tests/support/TestWatchdog.h"
 #include "tests/support/HrCheck.h"
 #include <uuids.h>

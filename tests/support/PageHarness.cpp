@@ -1,4 +1,4 @@
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 
 #include <stdio.h>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "controls/Slider.h"
 #include "editor/PageTables.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 
 IBaseFilter* NewFilter() {
   IBaseFilter* filter = nullptr;

@@ -1,6 +1,6 @@
 // The editor page as a host meets it: the built DLL's filter and page, the page
 // activated into a window of the test (or found in the system's property frame), and
-// the small helpers the editor tests share.
+// the small helpers the editor tests and the editor benchmark share.
 #pragma once
 #include <functional>
 #include <windows.h>

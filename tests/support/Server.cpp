@@ -1,4 +1,4 @@
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>

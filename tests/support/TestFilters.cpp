@@ -1,4 +1,4 @@
-#include "tests/kit/TestFilters.h"
+#include "tests/support/TestFilters.h"
 #include <cstring>
 #include <uuids.h>
 #include "tests/support/WaveFormat.h"
