@@ -19,46 +19,26 @@
 
 namespace {
 
-class RefreshTest : public ::testing::Test {
+// The page's filter between the kit's source and the recording sink.
+class RefreshTest : public ::testing::Test, protected TestChain {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(p.Open());
     ASSERT_HR(S_OK, p.filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-    input = PinNamed(p.filter, L"Input");
-    output = PinNamed(p.filter, L"Output");
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
+    Attach(p.filter);
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
-    ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
-    ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
+    ASSERT_HR(S_OK, Connect());
     PumpMessages(20);  // the format notifications
     p.Tick();
   }
   void TearDown() override {
-    Stop();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
-    input->Release();
-    output->Release();
+    Detach();
     params->Release();
-    source->NonDelegatingRelease();
-    sink->NonDelegatingRelease();
     p.Close();
     CoUninitialize();
   }
-  void Start() {
-    ASSERT_HR(S_OK, sink->Pause());
-    ASSERT_HR(S_OK, p.filter->Pause());
-    ASSERT_HR(S_OK, source->Pause());
-  }
-  void Stop() {
-    source->Stop();
-    p.filter->Stop();
-    sink->Stop();
-  }
+  void Start() { ASSERT_HR(S_OK, TestChain::Run()); }
   // 64 stereo frames of left, right; one frame (10) may differ.
   void Push(float left, float right, int oddFrame = -1, float oddLeft = 0, float oddRight = 0) {
     std::vector<float> frames(128);
@@ -97,10 +77,6 @@ protected:
 
   PageUnderTest p;
   IMediaParams* params = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
 };
 
 TEST_F(RefreshTest, OneClippedSampleOnChannelTwoLightsOnlyItsLight) {

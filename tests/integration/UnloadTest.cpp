@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "StreamUnits.h"
 #include "kvGuids.h"
 #include "tests/support/Server.h"
 #include "tests/support/TestFilters.h"
@@ -52,44 +53,25 @@ SIZE_T HeapBytesInUse() {
 // pushed through and stopped. An empty string when all of them came out.
 std::string StreamThrough(IBaseFilter* effect) {
   const int kBlocks = 4, kFrames = 1024;
-  CTestSource* source = Hold(new CTestSource());
-  CTestSink* sink = Hold(new CTestSink());
-  IPin* input = PinNamed(effect, L"Input");
-  IPin* output = PinNamed(effect, L"Output");
-  std::string failure;
-  HRESULT hr = input && output ? S_OK : E_NOINTERFACE;
+  TestChain chain;
+  HRESULT hr = chain.Attach(effect);
   if (SUCCEEDED(hr)) {
-    MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
-    hr = source->Pin()->Connect(input, nullptr);
+    MakeAudioType(&chain.source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
+    hr = chain.Connect();
   }
-  if (SUCCEEDED(hr)) hr = output->Connect(sink->Pin(), nullptr);
-  if (SUCCEEDED(hr)) hr = sink->Pause();
-  if (SUCCEEDED(hr)) hr = effect->Pause();
-  if (SUCCEEDED(hr)) hr = source->Pause();
+  if (SUCCEEDED(hr)) hr = chain.Run();
   std::vector<INT16> pcm(kFrames * 2, 1000);
   for (int i = 0; SUCCEEDED(hr) && i < kBlocks; ++i) {
-    REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * 10000000 / 44100;
-    hr = source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
+    REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * kUnitsPerSecond / 44100;
+    hr = chain.source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
   }
+  const std::vector<BYTE>& out = chain.sink->Pin()->data;
+  std::string failure;
   if (FAILED(hr))
     failure = "streaming: " + HrText(hr);
-  else if (sink->Pin()->data.size() != size_t(kBlocks) * kFrames * 4)
-    failure = "streaming: " + std::to_string(sink->Pin()->data.size()) + " bytes came out";
-  source->Stop();
-  effect->Stop();
-  sink->Stop();
-  source->Pin()->Disconnect();
-  sink->Pin()->Disconnect();
-  if (input) {
-    input->Disconnect();
-    input->Release();
-  }
-  if (output) {
-    output->Disconnect();
-    output->Release();
-  }
-  source->NonDelegatingRelease();
-  sink->NonDelegatingRelease();
+  else if (out.size() != size_t(kBlocks) * kFrames * 4)
+    failure = "streaming: " + std::to_string(out.size()) + " bytes came out";
+  chain.Detach();
   return failure;
 }
 
@@ -99,9 +81,9 @@ std::string OneCycle() {
   HMODULE module = LoadLibraryA(ServerPath().c_str());
   if (!module) return "LoadLibrary failed: " + std::to_string(GetLastError());
   std::string failure;
-  auto getClassObject = reinterpret_cast<Server::GetClassObjectFn>(
+  auto getClassObject = reinterpret_cast<ServerModule::GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-  auto canUnloadNow = reinterpret_cast<Server::PlainFn>(
+  auto canUnloadNow = reinterpret_cast<ServerModule::PlainFn>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
   IClassFactory* factory = nullptr;
   HRESULT hr = getClassObject ? getClassObject(CLSID_kvWahwah, IID_IClassFactory,

@@ -46,28 +46,18 @@ public:
   std::vector<PIN_DIRECTION> typesSet;
 };
 
-class KitTest : public ::testing::Test {
+// CNegate between the kit's source and the recording sink.
+class KitTest : public ::testing::Test, protected TestChain {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     filter = Hold(new CNegate());
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
-    input = PinNamed(filter, L"Input");
-    output = PinNamed(filter, L"Output");
+    Attach(filter);
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
   }
   void TearDown() override {
-    StopAll();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
-    input->Release();
-    output->Release();
+    Detach();
     EXPECT_EQ(0u, filter->NonDelegatingRelease());
-    source->NonDelegatingRelease();
-    sink->NonDelegatingRelease();
     EXPECT_EQ(0, KitLiveObjectCount());
     CoUninitialize();
   }
@@ -81,26 +71,13 @@ protected:
       ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
     }
   }
-  void PauseAll() {
-    ASSERT_HR(S_OK, sink->Pause());
-    ASSERT_HR(S_OK, filter->Pause());
-    ASSERT_HR(S_OK, source->Pause());
-  }
-  void StopAll() {
-    source->Stop();
-    filter->Stop();
-    sink->Stop();
-  }
+  void PauseAll() { ASSERT_HR(S_OK, TestChain::Run()); }
   HRESULT PushFrames(const std::vector<INT16>& pcm, IMediaSample** sent = nullptr) {
     return source->Push(pcm.data(), static_cast<long>(pcm.size() * 2), false, nullptr, nullptr,
                         sent);
   }
 
-  CNegate* filter = nullptr;
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
+  CNegate* filter = nullptr;  // the chain's effect
 };
 
 TEST_F(KitTest, Interfaces) {
@@ -379,14 +356,11 @@ TEST_F(KitTest, StreamingProcessesInPlaceWhateverTheAllocators) {
     EXPECT_EQ(sent, sink->Pin()->samples[0]);
     const std::vector<INT16> negated = {-1, 2, -300, 400, -32767, 32767};
     EXPECT_EQ(0, std::memcmp(negated.data(), sink->Pin()->data.data(), 12));
-    StopAll();
+    Stop();
     EXPECT_EQ(arrangement + 1, filter->starts);
     EXPECT_EQ(arrangement + 1, filter->stops);
     if (upstream) upstream->Release();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
+    Disconnect();
     sink->Pin()->samples.clear();
     sink->Pin()->data.clear();
   }
@@ -408,7 +382,7 @@ TEST_F(KitTest, StreamingStateEndOfStreamAndSegments) {
   EXPECT_EQ(1, sink->Pin()->endOfStreams);
   EXPECT_HR(VFW_E_SAMPLE_REJECTED_EOS, PushFrames(pcm));
   ASSERT_HR(S_OK, filter->Run(0));
-  StopAll();
+  Stop();
   ASSERT_HR(S_OK, filter->Pause());  // a new start clears the end of stream
   ASSERT_HR(S_OK, sink->Pause());
   ASSERT_HR(S_OK, source->Pause());

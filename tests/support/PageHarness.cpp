@@ -18,7 +18,7 @@ IBaseFilter* NewFilter() {
 }
 
 IPropertyPage* NewPage() {
-  const Server& server = TheServer();
+  const ServerModule& server = TheServer();
   if (!server.getClassObject) return nullptr;
   IClassFactory* factory = nullptr;
   if (FAILED(server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory,

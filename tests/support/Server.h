@@ -1,27 +1,14 @@
-// The built server, loaded the way a host loads it.
+// The built server, loaded the way a host loads it, and what the tests that load it share:
+// WAV files of their own and child processes (regsvr32, the tools).
 #pragma once
 #include <windows.h>
 #include <strmif.h>
 #include <string>
 #include "tests/support/HrCheck.h"
+#include "tools/chain/BuiltServer.h"
 
-struct Server {
-  typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-  typedef HRESULT(STDAPICALLTYPE* PlainFn)();
-  HMODULE module = nullptr;
-  GetClassObjectFn getClassObject = nullptr;
-  PlainFn canUnloadNow = nullptr;
-  PlainFn registerServer = nullptr;
-  PlainFn unregisterServer = nullptr;
-};
-
-// The DLL beside the test program, loaded once per process.
-const Server& TheServer();
-std::string ServerPath();
-std::string TestFolder();  // the folder of the test program
-
-// A new filter through the class factory (outer may be null), asking for riid.
-HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv);
+// The DLL beside the test program (TheServer, ServerPath, CreateFilter) comes from
+// tools/chain/BuiltServer.h; the folder of the test program is ExeFolder().
 
 // Writes a WAV file: tag 1 (PCM) or 3 (float), or 0xFFFE for an extensible header.
 bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits,
