@@ -131,13 +131,8 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_PEAK_READOUT)));
   if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
 
-  IMediaParams* params = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(filter));
 
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(Centre(IDC_MODE)) + " click 1"));
   PumpMessagesUntil([&] { return Text(IDC_MODE) != "Auto Wah"; }, 3000);
@@ -164,9 +159,6 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
     EXPECT_EQ("begin 13", recorder.calls.front());
     EXPECT_EQ("end 13", recorder.calls.back());
   }
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
-  params->Release();
 }
 
 }  // namespace

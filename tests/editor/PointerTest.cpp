@@ -68,13 +68,8 @@ TEST_F(PointerTest, ShowsEveryControlVisible) {
 
 TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  IMediaParams* params = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(filter));
 
   // A click on Bypass lights it.
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_BYPASS))) +
@@ -117,10 +112,6 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   char expected[16];
   snprintf(expected, sizeof(expected), "%d.%d", Param(kParamOutput) / 10, Param(kParamOutput) % 10);
   EXPECT_EQ(expected, Text(IDC_OUTPUT_FIELD));
-
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
-  params->Release();
 }
 
 }  // namespace

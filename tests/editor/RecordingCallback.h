@@ -12,6 +12,22 @@
 // Records the host's capture calls: "begin 1", "change 1 0.70", "end 1".
 class RecordingCallback : public IMediaParamsUICallback {
 public:
+  RecordingCallback() = default;
+  RecordingCallback(const RecordingCallback&) = delete;
+  RecordingCallback& operator=(const RecordingCallback&) = delete;
+  // The filter calls this recorder until it goes out of scope (even when a test stops early).
+  ~RecordingCallback() {
+    if (!m_set) return;
+    m_set->SetUICallback(nullptr);
+    m_set->Release();
+  }
+  // Sets this recorder as the filter's user-interface callback.
+  HRESULT ListenTo(IUnknown* filter) {
+    HRESULT hr =
+        filter->QueryInterface(IID_IMediaParamsSetUICallback, reinterpret_cast<void**>(&m_set));
+    return SUCCEEDED(hr) ? m_set->SetUICallback(this) : hr;
+  }
+
   std::vector<std::string> calls;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -44,6 +60,7 @@ public:
   }
 
 private:
+  IMediaParamsSetUICallback* m_set = nullptr;
   void Add(const char* kind, DWORD* index, DWORD count, MP_DATA* data) {
     char text[64];
     snprintf(text, sizeof(text), "%s %lu", kind, count == 1 && index ? index[0] : 999ul);

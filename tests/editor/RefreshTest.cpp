@@ -162,11 +162,8 @@ TEST_F(RefreshTest, HostAutomationIsShownWithinOneTickStoppedAndRunning) {
 }
 
 TEST_F(RefreshTest, SliderGestureReachesTheHostAsOneCaptureEndedByTheTick) {
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(params));
   HWND slider = p.Control(IDC_WAH_SLIDER);
   for (int value : {60, 61, 62})
     SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value),
@@ -179,8 +176,6 @@ TEST_F(RefreshTest, SliderGestureReachesTheHostAsOneCaptureEndedByTheTick) {
   EXPECT_EQ("end 1", recorder.calls[4]);
   p.Tick();
   EXPECT_EQ(5u, recorder.calls.size());
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "StreamUnits.h"
 #include "kvGuids.h"
+#include "tests/support/HandleCount.h"
 #include "tests/support/Server.h"
 #include "tests/support/TestFilters.h"
 
@@ -22,16 +23,6 @@ std::string HrText(HRESULT hr) {
   char text[16];
   snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
   return text;
-}
-
-// GetProcessHandleCount answers 0 under Wine: count the values that name a handle.
-int OpenHandles() {
-  int count = 0;
-  for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
 }
 
 // Bytes in use in every heap of the process.
@@ -122,14 +113,14 @@ TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
   const DWORD kBudgetMs = 60000;
   // The system's own one-time state (COM, the loader) settles in the first cycles.
   for (int i = 0; i < kWarmUp; ++i) ASSERT_EQ("", OneCycle());
-  const int handles = OpenHandles();
+  const int handles = CountKernelHandles();
   const SIZE_T heap = HeapBytesInUse();
   const DWORD start = GetTickCount();
   for (int i = 0; i < kCycles; ++i) {
     ASSERT_EQ("", OneCycle()) << "cycle " << i;
     ASSERT_LT(GetTickCount() - start, kBudgetMs) << "after " << i + 1 << " cycles";
   }
-  const int handlesAfter = OpenHandles();
+  const int handlesAfter = CountKernelHandles();
   const SIZE_T heapAfter = HeapBytesInUse();
   printf("%d cycles in %lu ms: %+d handles, %+ld heap bytes\n", kCycles,
          static_cast<unsigned long>(GetTickCount() - start), handlesAfter - handles,

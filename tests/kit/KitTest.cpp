@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include "kit/Kit.h"
+#include "tests/support/CountingOuter.h"
 #include "tests/support/TestFilters.h"
 #include "tests/support/TestWatchdog.h"
 #include "tests/support/HrCheck.h"
@@ -127,31 +128,16 @@ TEST_F(KitTest, Interfaces) {
   renderer->NonDelegatingRelease();
 }
 
-// Counts its own references; hands everything else to the inner object.
-class Outer : public IUnknown {
-public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->NonDelegatingQueryInterface(riid, ppv);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
-  ULONG STDMETHODCALLTYPE Release() override { return --count; }
-  CNegate* inner = nullptr;
-  ULONG count = 1;
-};
-
 TEST_F(KitTest, Aggregation) {
-  Outer outer;
-  outer.inner = Hold(new CNegate(&outer));
+  CountingOuter outer;
+  CNegate* inner = Hold(new CNegate(&outer));
+  // The non-delegating face stands in for an IUnknown (same slots).
+  outer.inner = reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(inner));
   IBaseFilter* face = nullptr;
-  ASSERT_HR(S_OK, outer.inner->NonDelegatingQueryInterface(IID_IBaseFilter,
-                                                           reinterpret_cast<void**>(&face)));
+  ASSERT_HR(S_OK,
+            inner->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&face)));
   EXPECT_EQ(2u, outer.count);
-  EXPECT_EQ(1, outer.inner->RefCount());
+  EXPECT_EQ(1, inner->RefCount());
   IUnknown* identity = nullptr;
   face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
   EXPECT_EQ(static_cast<IUnknown*>(&outer), identity);
@@ -162,7 +148,7 @@ TEST_F(KitTest, Aggregation) {
   pin->Release();
   face->Release();
   EXPECT_EQ(1u, outer.count);
-  EXPECT_EQ(0u, outer.inner->NonDelegatingRelease());
+  EXPECT_EQ(0u, inner->NonDelegatingRelease());
 }
 
 TEST_F(KitTest, PinEnumeration) {

@@ -291,12 +291,3 @@ int CountProcessWindows() {
   EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
   return count;
 }
-
-int CountKernelHandles() {
-  int count = 0;
-  for (UINT_PTR value = 4; value < 0x10000; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}

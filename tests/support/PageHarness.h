@@ -8,6 +8,7 @@
 #include <strmif.h>
 #include <string>
 #include "IQvPlugInProp.h"
+#include "tests/support/HandleCount.h"
 
 // A filter and a page from the DLL beside the test program; the page is activated into
 // a visible top-level window of the test thread.
@@ -61,8 +62,7 @@ HWND FindPageWindow(HWND frame);
 int RunUnix(const std::string& commandLine);
 bool HaveXdotool();
 
-// GDI objects, windows of this process and kernel handles, counted the slow sure way
-// (the counters of GetGuiResources are 0 under Wine).
+// GDI objects and windows of this process, counted the slow sure way (the counters of
+// GetGuiResources are 0 under Wine); kernel handles: tests/support/HandleCount.h.
 int CountGdiObjects();
 int CountProcessWindows();
-int CountKernelHandles();
