@@ -93,16 +93,19 @@ HRESULT CBasePin::TryTypes(IPin* receivePin, const AM_MEDIA_TYPE* partial, IEnum
   return result;
 }
 
+HRESULT CBasePin::BeginConnection(IPin* peer) {
+  if (m_connected) return VFW_E_ALREADY_CONNECTED;
+  if (!m_filter->IsStopped()) return VFW_E_NOT_STOPPED;
+  HRESULT hr = CheckConnect(peer);
+  if (FAILED(hr)) BreakConnect();
+  return hr;
+}
+
 HRESULT STDMETHODCALLTYPE CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mt) {
   if (!receivePin) return E_POINTER;
   CAutoLock lock(m_lock);
-  if (m_connected) return VFW_E_ALREADY_CONNECTED;
-  if (!m_filter->IsStopped()) return VFW_E_NOT_STOPPED;
-  HRESULT hr = CheckConnect(receivePin);
-  if (FAILED(hr)) {
-    BreakConnect();
-    return hr;
-  }
+  HRESULT hr = BeginConnection(receivePin);
+  if (FAILED(hr)) return hr;
   if (mt && KitIsFullySpecified(*mt)) {
     hr = AttemptConnection(receivePin, *mt);
   } else {
@@ -124,13 +127,8 @@ HRESULT STDMETHODCALLTYPE CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYP
 HRESULT STDMETHODCALLTYPE CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
   CAutoLock lock(m_lock);
-  if (m_connected) return VFW_E_ALREADY_CONNECTED;
-  if (!m_filter->IsStopped()) return VFW_E_NOT_STOPPED;
-  HRESULT hr = CheckConnect(connector);
-  if (FAILED(hr)) {
-    BreakConnect();
-    return hr;
-  }
+  HRESULT hr = BeginConnection(connector);
+  if (FAILED(hr)) return hr;
   CMediaType mt;
   hr = mt.Set(*type);
   if (SUCCEEDED(hr) && CheckMediaType(&mt) != S_OK) hr = VFW_E_TYPE_NOT_ACCEPTED;

@@ -83,6 +83,9 @@ public:
   void IncrementTypeVersion() { InterlockedIncrement(&m_typeVersion); }
 
 protected:
+  // What Connect and ReceiveConnection check first, under the filter lock: no connection
+  // yet, the filter stopped, and CheckConnect (a failure is undone with BreakConnect).
+  HRESULT BeginConnection(IPin* peer);
   HRESULT AttemptConnection(IPin* receivePin, const AM_MEDIA_TYPE& mt);
   HRESULT TryTypes(IPin* receivePin, const AM_MEDIA_TYPE* partial, IEnumMediaTypes* types);
   void ClearConnection();

@@ -2,22 +2,14 @@
 // filter's pin version changes, until Reset.
 #pragma once
 #include "kit/BaseFilter.h"
+#include "kit/EnumBase.h"
 
-class CEnumPins : public CUnknown, public IEnumPins {
+class CEnumPins : public CEnumBase<CEnumPins, IEnumPins, CBaseFilter> {
 public:
   // Holds a reference on the filter for its lifetime.
-  CEnumPins(CBaseFilter* filter, ULONG position);
-  ~CEnumPins() override;
-  KIT_DECLARE_IUNKNOWN
-  HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  CEnumPins(CBaseFilter* filter, ULONG position) : CEnumBase(filter, position) {}
+  static LONG Version(CBaseFilter* filter) { return filter->PinVersion(); }
 
   HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override;
   HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
-  HRESULT STDMETHODCALLTYPE Reset() override;
-  HRESULT STDMETHODCALLTYPE Clone(IEnumPins** out) override;
-
-private:
-  CBaseFilter* m_filter;
-  ULONG m_position;
-  LONG m_version;
 };

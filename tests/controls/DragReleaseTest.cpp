@@ -26,6 +26,12 @@ protected:
   void SetUp() override {
     parent_.Clear();
     SetForegroundWindow(parent_.window());
+    // The slider reads the real pointer and treats one at the screen's edge as a move to
+    // re-centre, not a drag step; an earlier test may have left it there.
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    SetCursorPos((desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2);
+    harness::DropQueuedMouseMessages();
   }
   void TearDown() override {
     ReleaseCapture();

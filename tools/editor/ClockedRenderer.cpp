@@ -93,16 +93,10 @@ private:
   std::atomic<LONGLONG> m_played{0};  // in 100-ns units; written by the streaming thread
 };
 
-// The tool's own filters are never registered; GUID_NULL names them.
-ClockedRenderer::ClockedRenderer(HRESULT* phr) : CBaseFilter(nullptr, &m_filterLock, GUID_NULL) {
+ClockedRenderer::ClockedRenderer(HRESULT* phr) {
   m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
-  m_pin = new (std::nothrow) ClockedRendererPin(this, &m_filterLock, phr);
-  if (!m_pin && SUCCEEDED(*phr)) *phr = E_OUTOFMEMORY;
+  AdoptPin(new (std::nothrow) ClockedRendererPin(this, &m_filterLock, phr), phr);
 }
-
-ClockedRenderer::~ClockedRenderer() { delete m_pin; }
-
-CBasePin* ClockedRenderer::GetPin(int index) { return index == 0 ? m_pin : nullptr; }
 
 double ClockedRenderer::PlayedSeconds() const {
   return m_pin ? static_cast<double>(m_pin->Played()) / kUnitsPerSecond : 0.0;

@@ -6,24 +6,16 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
-#include "kit/BaseFilter.h"
+#include "tools/render/OnePinFilter.h"
 
 class ClockedRendererPin;
 
-class ClockedRenderer : public CBaseFilter {
+class ClockedRenderer : public OnePinFilter<ClockedRendererPin> {
 public:
   explicit ClockedRenderer(HRESULT* phr);
-  ~ClockedRenderer() override;
-
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override;
 
   // Stream time of every sample rendered so far, in seconds: the audio that was played.
   double PlayedSeconds() const;
-
-private:
-  CCritSec m_filterLock;
-  ClockedRendererPin* m_pin = nullptr;
 };
 
 // Creates the filter with one reference for the caller.

@@ -1,9 +1,7 @@
 // wahwah-editor: opens the kv:Wahwah editor as a host does, with audio running.
 #include <windows.h>
-#include <shellapi.h>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 #include <wrl/client.h>
@@ -13,14 +11,14 @@
 #include "tools/render/DemoRiff.h"
 #include "tools/render/EffectFactory.h"
 #include "tools/render/TextUtil.h"
+#include "tools/render/ToolMain.h"
 #include "tools/render/WavReader.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
-
+const char kTool[] = "wahwah-editor";
 const double kDemoSeconds = 10.0;
 const UINT kGraphEvent = WM_APP + 1;
 const UINT kCloseRequest = WM_APP + 2;  // posted by the console handler (another thread)
@@ -28,10 +26,7 @@ const UINT_PTR kCloseTimer = 1;
 const UINT kRetryMs = 100;
 const wchar_t kCaption[] = L"kv:Wahwah";
 
-int Fail(const std::string& text) {
-  fprintf(stderr, "wahwah-editor: error: %s\n", text.c_str());
-  return kExitFailed;
-}
+int Fail(const std::string& text) { return ToolFail(kTool, text); }
 
 // What the tool's hidden window sees while the frame runs its modal loop.
 struct Session {
@@ -113,8 +108,7 @@ bool LoadAudio(const EditorOptions& options, WavInput* audio, std::string* error
     *error = Utf8(options.input) + ": " + *error;
     return false;
   }
-  for (const std::string& w : audio->warnings)
-    fprintf(stderr, "wahwah-editor: warning: %s: %s\n", Utf8(options.input).c_str(), w.c_str());
+  for (const std::string& w : audio->warnings) ToolWarn(kTool, Utf8(options.input) + ": " + w);
   if (audio->frames == 0) {
     *error = Utf8(options.input) + ": the file holds no samples to play";
     return false;
@@ -159,31 +153,7 @@ int RunEditor(const EditorOptions& options) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv) return Fail("cannot read the command line");
-  EditorOptions options;
-  std::string error;
-  const bool parsed = ParseEditorOptions(argc, argv, &options, &error);
-  LocalFree(argv);
-  if (!parsed) {
-    fprintf(stderr, "wahwah-editor: error: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  if (options.help) {
-    fputs(EditorUsageText(), stdout);
-    return kExitOk;
-  }
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   // The property frame and its pages need a single-threaded apartment.
-  if (FAILED(OleInitialize(nullptr))) return Fail("cannot start COM");
-  int rc;
-  try {
-    rc = RunEditor(options);
-  } catch (const std::bad_alloc&) {
-    rc = Fail("out of memory");
-  }
-  OleUninitialize();
-  fflush(stdout);
-  return rc;
+  const ConsoleTool tool = {kTool, EditorUsageText(), OnConsoleControl, true};
+  return RunConsoleTool<EditorOptions>(tool, ParseEditorOptions, RunEditor);
 }

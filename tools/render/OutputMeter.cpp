@@ -4,34 +4,33 @@
 
 namespace {
 
+// One sample of type T widened to double (for the samples a vector loop leaves over).
+template <typename T>
+struct Scalar {
+  static double One(const unsigned char* p) {
+    T s;
+    std::memcpy(&s, p, sizeof s);
+    return s;
+  }
+  static constexpr size_t kBytes = sizeof(T);
+};
+
 // Two samples at a time as doubles, each magnitude times the format's scale (exact:
 // 1 or 2^-15). Lane j holds sample i + j, so with two channels the lanes are the
 // channels and with one they are alternate samples of it.
-struct Float32Samples {
+struct Float32Samples : Scalar<float> {
   static __m128d Load(const unsigned char* p) {
     return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
   }
-  static double One(const unsigned char* p) {
-    float s;
-    std::memcpy(&s, p, sizeof s);
-    return s;
-  }
-  static constexpr size_t kBytes = 4;
 };
 
-struct Float64Samples {
+struct Float64Samples : Scalar<double> {
   static __m128d Load(const unsigned char* p) {
     return _mm_loadu_pd(reinterpret_cast<const double*>(p));
   }
-  static double One(const unsigned char* p) {
-    double s;
-    std::memcpy(&s, p, sizeof s);
-    return s;
-  }
-  static constexpr size_t kBytes = 8;
 };
 
-struct Pcm16Samples {
+struct Pcm16Samples : Scalar<int16_t> {
   static __m128d Load(const unsigned char* p) {
     int32_t pair;
     std::memcpy(&pair, p, sizeof pair);
@@ -39,12 +38,6 @@ struct Pcm16Samples {
     // sign-extend each 16-bit sample to 32 bits: into the high half, shift back
     return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16));
   }
-  static double One(const unsigned char* p) {
-    int16_t s;
-    std::memcpy(&s, p, sizeof s);
-    return s;
-  }
-  static constexpr size_t kBytes = 2;
 };
 
 // Peak: the largest magnitude (a NaN never replaces it); clips: the scaled samples

@@ -1,8 +1,6 @@
 // wahwah-render: runs a WAVE file through kv:Wahwah in a DirectShow filter graph.
 #include <windows.h>
-#include <shellapi.h>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 #include <wrl/client.h>
@@ -15,6 +13,7 @@
 #include "tools/render/SampleConvert.h"
 #include "tools/render/SinkState.h"
 #include "tools/render/TextUtil.h"
+#include "tools/render/ToolMain.h"
 #include "tools/render/WavReader.h"
 #include "tools/render/WavSourceFilter.h"
 #include "tools/render/WavWriter.h"
@@ -24,16 +23,11 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+const char kTool[] = "wahwah-render";
 
-void Warn(const std::string& text) {
-  fprintf(stderr, "wahwah-render: warning: %s\n", text.c_str());
-}
+void Warn(const std::string& text) { ToolWarn(kTool, text); }
 
-int Fail(const std::string& text) {
-  fprintf(stderr, "wahwah-render: error: %s\n", text.c_str());
-  return kExitFailed;
-}
+int Fail(const std::string& text) { return ToolFail(kTool, text); }
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
@@ -186,28 +180,6 @@ int Render(const RenderOptions& options) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (!argv) return Fail("cannot read the command line");
-  RenderOptions options;
-  std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    fprintf(stderr, "wahwah-render: error: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  if (options.help) {
-    fputs(UsageText(), stdout);
-    return kExitOk;
-  }
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return Fail("cannot start COM");
-  int rc;
-  try {
-    rc = Render(options);
-  } catch (const std::bad_alloc&) {
-    rc = Fail("out of memory");
-  }
-  CoUninitialize();
-  fflush(stdout);
-  return rc;
+  const ConsoleTool tool = {kTool, UsageText(), OnConsoleControl, false};
+  return RunConsoleTool<RenderOptions>(tool, ParseOptions, Render);
 }

@@ -4,24 +4,16 @@
 #include <windows.h>
 #include <strmif.h>
 #include <cstdint>
-#include "kit/BaseFilter.h"
 #include "tools/render/AudioFormat.h"
+#include "tools/render/OnePinFilter.h"
 
 class WavSourcePin;
 
-class WavSourceFilter : public CBaseFilter {
+class WavSourceFilter : public OnePinFilter<WavSourcePin> {
 public:
   // data: frames × block align bytes in format; it must outlive the filter.
   WavSourceFilter(const AudioFormat& format, const unsigned char* data, uint64_t frames,
                   uint32_t framesPerSample, HRESULT* phr);
-  ~WavSourceFilter() override;
-
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override;
-
-private:
-  CCritSec m_filterLock;
-  WavSourcePin* m_pin = nullptr;
 };
 
 // Creates the filter with one reference for the caller.

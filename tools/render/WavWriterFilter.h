@@ -4,23 +4,15 @@
 #pragma once
 #include <windows.h>
 #include <strmif.h>
-#include "kit/BaseFilter.h"
+#include "tools/render/OnePinFilter.h"
 #include "tools/render/SinkState.h"
 
 class WavWriterPin;
 
-class WavWriterFilter : public CBaseFilter {
+class WavWriterFilter : public OnePinFilter<WavWriterPin> {
 public:
   // sink must outlive the filter.
   WavWriterFilter(SinkState* sink, HRESULT* phr);
-  ~WavWriterFilter() override;
-
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override;
-
-private:
-  CCritSec m_filterLock;
-  WavWriterPin* m_pin = nullptr;
 };
 
 // Creates the filter with one reference for the caller.

@@ -17,6 +17,7 @@
 #include "HostInterfaces.h"
 #include "IQvPlugInProp.h"
 #include "kvGuids.h"
+#include "StreamUnits.h"
 #include "presets/PresetData.h"
 #include "presets/PresetStore.h"
 #include "tools/validate/ResourceCounts.h"
@@ -39,11 +40,11 @@ namespace {
 const struct {
   const char* label;
   int minimum, maximum;
-} kRanges[14] = {{"Mode", 0, 2},       {"Wah", 0, 100},        {"LowFreq", 100, 4000},
-                 {"LowQ", 10, 100},    {"LowGain", -120, 60},  {"HighFreq", 100, 4000},
-                 {"HighQ", 10, 100},   {"HighGain", -120, 60}, {"Tempo", 1, 300},
-                 {"Attack", 10, 1000}, {"Release", 10, 2000},  {"Threshold", -600, 0},
-                 {"Output", 0, 360},   {"Mix", 0, 100}};
+} kRanges[kParamCount] = {{"Mode", 0, 2},       {"Wah", 0, 100},        {"LowFreq", 100, 4000},
+                          {"LowQ", 10, 100},    {"LowGain", -120, 60},  {"HighFreq", 100, 4000},
+                          {"HighQ", 10, 100},   {"HighGain", -120, 60}, {"Tempo", 1, 300},
+                          {"Attack", 10, 1000}, {"Release", 10, 2000},  {"Threshold", -600, 0},
+                          {"Output", 0, 360},   {"Mix", 0, 100}};
 
 // Rates below 8 000 Hz put the filter's settings at and above half the rate, where it
 // must stay stable.
@@ -62,6 +63,26 @@ void Release(T*& p) {
   if (p) p->Release();
   p = nullptr;
 }
+
+// A host's object on the trial's stack: it answers IUnknown and its one interface, and
+// never counts references (the trial outlives every one it hands out).
+template <typename Face>
+class HostObject : public Face {
+public:
+  explicit HostObject(REFIID iid) : m_iid(iid) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != m_iid) return E_NOINTERFACE;
+    *ppv = static_cast<Face*>(this);
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+private:
+  const IID m_iid;
+};
 
 StreamFormat RandomAcceptedFormat(Rng& rng) {
   static const struct {
@@ -165,7 +186,8 @@ REFERENCE_TIME RandomTime(Rng& rng) {
     case 2: return static_cast<REFERENCE_TIME>(rng.Next() >> 1);         // far
     case 3: return -static_cast<REFERENCE_TIME>(rng.Next() >> 1);        // far back
     case 4: return rng.Chance(50) ? LLONG_MAX : LLONG_MIN;
-    default: return static_cast<REFERENCE_TIME>(rng.Below(3600)) * 10000000;  // within an hour
+    default:
+      return static_cast<REFERENCE_TIME>(rng.Below(3600)) * kUnitsPerSecond;  // within an hour
   }
 }
 
@@ -193,7 +215,7 @@ float RandomNormalized(Rng& rng) {
 // they show what came in.
 bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool finiteInput = true) {
   typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Getter)(int*);
-  static const Getter kGetters[14] = {
+  static const Getter kGetters[kParamCount] = {
       &IQvPlugInProp::GetMode,   &IQvPlugInProp::GetWah,      &IQvPlugInProp::GetLowFreq,
       &IQvPlugInProp::GetLowQ,   &IQvPlugInProp::GetLowGain,  &IQvPlugInProp::GetHighFreq,
       &IQvPlugInProp::GetHighQ,  &IQvPlugInProp::GetHighGain, &IQvPlugInProp::GetTempo,
@@ -201,7 +223,7 @@ bool CheckGetters(TrialContext& c, IQvPlugInProp* prop, const char* when, bool f
       &IQvPlugInProp::GetOutput, &IQvPlugInProp::GetMix};
   ParamBlock block = {};
   prop->GetAllParams(&block);
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < kParamCount; ++i) {
     int v = INT_MIN;
     (prop->*kGetters[i])(&v);
     for (int value : {v, block.v[i]})
@@ -268,6 +290,17 @@ bool CheckFreshPinEnumeration(TrialContext& c) {
 }
 
 // --- create, connect, stream, destroy -----------------------------------------------------
+
+// The effect between our source and sink, connected in f; false, with the failure
+// recorded, when either step fails.
+bool CreateConnected(TrialContext& c, Chain& chain, const StreamFormat& f, long bufferBytes) {
+  if (FAILED(chain.Create())) return c.Fail("filter could not be created");
+  const HRESULT hr = chain.Connect(f, bufferBytes);
+  if (FAILED(hr))
+    return c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr),
+                  f.Describe().c_str());
+  return true;
+}
 
 bool StreamAFew(TrialContext& c, Chain& chain, int samples, InputKind kind) {
   if (FAILED(chain.Run())) return c.Fail("run failed");
@@ -337,19 +370,10 @@ void FormatsTrial(TrialContext& c) {
       c.Fail("a refused format was accepted: %s", f.Describe().c_str());
   }
   WatchStep("connect");
-  Chain chain;
-  if (FAILED(chain.Create())) {
-    c.Fail("filter could not be created");
-    return;
-  }
   const StreamFormat f = RandomAcceptedFormat(c.rng);
   const long bufferBytes = c.rng.Chance(10) ? (c.longRun ? 8 << 20 : 2 << 20) : 65536;
-  HRESULT hr = chain.Connect(f, bufferBytes);
-  if (FAILED(hr)) {
-    c.Fail("connection refused (0x%08lX) for %s", static_cast<unsigned long>(hr),
-           f.Describe().c_str());
-    return;
-  }
+  Chain chain;
+  if (!CreateConnected(c, chain, f, bufferBytes)) return;
   IQvPlugInProp* prop = Query<IQvPlugInProp>(chain.effect, IID_IQvPlugInProp);
   if (c.rng.Chance(50)) prop->SetMode(c.rng.Between(0, 2), FALSE);
   if (c.rng.Chance(30)) prop->SetBypass(TRUE);
@@ -411,20 +435,12 @@ void FormatsTrial(TrialContext& c) {
 
 // A host's callback that, like some hosts, hands each report to a thread of its own
 // which reads and sets the filter before the callback returns.
-class CallingBackHost : public IMediaParamsUICallback {
+class CallingBackHost : public HostObject<IMediaParamsUICallback> {
 public:
+  CallingBackHost() : HostObject(IID_IMediaParamsUICallback) {}
   IQvPlugInProp* prop = nullptr;
   std::atomic<long> stuck{0};
   std::atomic<long> calls{0};
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IMediaParamsUICallback) return E_NOINTERFACE;
-    *ppv = this;
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP ParamsBeginCapture(DWORD*, DWORD) override { return CallBack(); }
   STDMETHODIMP ParamsChanged(DWORD*, DWORD, MP_DATA*) override { return CallBack(); }
   STDMETHODIMP ParamsEndCapture(DWORD*, DWORD) override { return CallBack(); }
@@ -485,23 +501,23 @@ DWORD WINAPI StreamingThread(void* arg) {
     std::vector<BYTE> input =
         MakeInput(rng, f, static_cast<size_t>(frame * frames), rng.Chance(50) ? kNoise : kSquare);
     s.chain->Push(input.data(), frame * frames, rng.Chance(5), &t, true);
-    t += static_cast<REFERENCE_TIME>(frames) * 10000000 / (f.rate ? f.rate : 1);
+    t += static_cast<REFERENCE_TIME>(frames) * kUnitsPerSecond / (f.rate ? f.rate : 1);
     s.blocks.fetch_add(1);
   }
   return 0;
 }
 
 void RandomRecord(Rng& rng, std::vector<BYTE>* record) {
-  record->assign(76, 0);
-  const DWORD size = 76;
+  record->assign(kSettingsRecordBytes, 0);
+  const DWORD size = kSettingsRecordBytes;
   std::memcpy(record->data(), &size, 4);
   std::memcpy(record->data() + 4, &IID_IQvPlugInProp, 16);
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < kParamCount; ++i) {
     const int v = RandomEngineering(rng, i);
     std::memcpy(record->data() + 20 + 4 * i, &v, 4);
   }
   switch (rng.Below(5)) {
-    case 0: record->resize(rng.Below(76)); break;  // truncated
+    case 0: record->resize(rng.Below(kSettingsRecordBytes)); break;  // truncated
     case 1:
       for (BYTE& b : *record) b = static_cast<BYTE>(rng.Next());
       break;                                                      // random bytes
@@ -532,14 +548,14 @@ void PersistOnce(Shared& s, Rng& rng) {
 }
 
 void AutomationOnce(Shared& s, Rng& rng) {
-  const DWORD index =
-      rng.Chance(10) ? (rng.Chance(50) ? 0xFFFFFFFF : 14 + rng.Below(100)) : rng.Below(14);
+  const DWORD index = rng.Chance(10) ? (rng.Chance(50) ? 0xFFFFFFFF : kParamCount + rng.Below(100))
+                                     : rng.Below(kParamCount);
   switch (rng.Below(5)) {
     case 0: s.params->SetParam(index, RandomNormalized(rng)); break;
     case 1: {
       MP_DATA v = 0;
       const HRESULT hr = s.params->GetParam(index, &v);
-      if (hr != (index < 14 ? S_OK : E_INVALIDARG))
+      if (hr != (index < kParamCount ? S_OK : E_INVALIDARG))
         Problem(s, "GetParam (%lu) returned 0x%08lX", static_cast<unsigned long>(index),
                 static_cast<unsigned long>(hr));
       break;
@@ -573,7 +589,7 @@ void AutomationOnce(Shared& s, Rng& rng) {
 
 void PropOnce(Shared& s, Rng& rng) {
   typedef HRESULT (STDMETHODCALLTYPE IQvPlugInProp::*Setter)(int, BOOL);
-  static const Setter kSetters[14] = {
+  static const Setter kSetters[kParamCount] = {
       &IQvPlugInProp::SetMode,   &IQvPlugInProp::SetWah,      &IQvPlugInProp::SetLowFreq,
       &IQvPlugInProp::SetLowQ,   &IQvPlugInProp::SetLowGain,  &IQvPlugInProp::SetHighFreq,
       &IQvPlugInProp::SetHighQ,  &IQvPlugInProp::SetHighGain, &IQvPlugInProp::SetTempo,
@@ -583,7 +599,7 @@ void PropOnce(Shared& s, Rng& rng) {
   switch (rng.Below(16)) {
     case 0: {
       ParamBlock b;
-      for (int i = 0; i < 14; ++i) b.v[i] = RandomEngineering(rng, i);
+      for (int i = 0; i < kParamCount; ++i) b.v[i] = RandomEngineering(rng, i);
       p->SetAllParams(&b);
       break;
     }
@@ -625,7 +641,7 @@ void PropOnce(Shared& s, Rng& rng) {
       break;
     }
     default: {
-      const int i = static_cast<int>(rng.Below(14));
+      const int i = static_cast<int>(rng.Below(kParamCount));
       (p->*kSetters[i])(RandomEngineering(rng, i), rng.Chance(50));
     }
   }
@@ -659,17 +675,10 @@ DWORD WINAPI Worker(void* arg) {
 
 void ThreadsTrial(TrialContext& c) {
   WatchStep("connect");
-  Chain chain;
-  if (FAILED(chain.Create())) {
-    c.Fail("filter could not be created");
-    return;
-  }
   StreamFormat f = RandomAcceptedFormat(c.rng);
   if (f.rate == 0 || f.rate > 192000) f.rate = 44100;
-  if (FAILED(chain.Connect(f, 65536))) {
-    c.Fail("connection refused for %s", f.Describe().c_str());
-    return;
-  }
+  Chain chain;
+  if (!CreateConnected(c, chain, f, 65536)) return;
   Shared s;
   InitializeCriticalSection(&s.problemLock);
   s.chain = &chain;
@@ -806,17 +815,9 @@ void PresetsTrial(TrialContext& c) {
 
 // --- the editor page while streaming --------------------------------------------------------
 
-class PageSite : public IPropertyPageSite {
+class PageSite : public HostObject<IPropertyPageSite> {
 public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-    *ppv = this;
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  PageSite() : HostObject(IID_IPropertyPageSite) {}
   STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
   STDMETHODIMP GetLocaleID(LCID* id) override {
     if (!id) return E_POINTER;
@@ -844,17 +845,10 @@ void PumpFor(DWORD ms) {
 
 void PageTrial(TrialContext& c) {
   WatchStep("connect");
-  Chain chain;
-  if (FAILED(chain.Create())) {
-    c.Fail("filter could not be created");
-    return;
-  }
   StreamFormat f = RandomAcceptedFormat(c.rng);
   if (f.rate == 0) f.rate = 48000;
-  if (FAILED(chain.Connect(f, 65536))) {
-    c.Fail("connection refused for %s", f.Describe().c_str());
-    return;
-  }
+  Chain chain;
+  if (!CreateConnected(c, chain, f, 65536)) return;
   ISpecifyPropertyPages* specify =
       Query<ISpecifyPropertyPages>(chain.effect, IID_ISpecifyPropertyPages);
   CAUUID pages = {};
