@@ -13,6 +13,9 @@
 
 namespace {
 
+// A class no factory template lists.
+const CLSID CLSID_Unlisted = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
 const CLSID CLSID_Negate = {
     0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x03}};
 
@@ -469,9 +472,9 @@ TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
   const LONG base = KitLiveObjectCount();
   IClassFactory* factory = nullptr;
   EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE,
-            KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IClassFactory,
+            KitGetClassObject(kTestTemplates, 3, CLSID_Unlisted, IID_IClassFactory,
                               reinterpret_cast<void**>(&factory)));
-  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IBaseFilter,
+  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_Unlisted, IID_IBaseFilter,
                                              reinterpret_cast<void**>(&factory)));
   // The interface comes first, even before the result pointer.
   EXPECT_HR(E_NOINTERFACE,

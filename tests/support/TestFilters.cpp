@@ -2,9 +2,6 @@
 #include <uuids.h>
 #include "tests/support/WaveFormat.h"
 
-const CLSID CLSID_TestSink = {
-    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
-
 void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bits, WORD blockAlign,
                    ULONG formatBytes) {
   mt->Clear();

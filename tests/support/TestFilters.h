@@ -10,9 +10,6 @@
 #include "tools/chain/ChainFilters.h"
 #include "tools/chain/PinChain.h"
 
-// {6E0B9C10-5A1C-4E1B-9B7E-2C4F8D3A0002}: a test class only.
-extern const CLSID CLSID_TestSink;
-
 // A media type for a WAVEFORMATEX (16-byte or 18-byte block).
 void MakeAudioType(CMediaType* mt, WORD tag, WORD channels, DWORD rate, WORD bits,
                    WORD blockAlign = 0, ULONG formatBytes = sizeof(WAVEFORMATEX));
@@ -43,9 +40,9 @@ public:
   REFERENCE_TIME segmentStart = 0;
 };
 
-class CTestSink : public COnePinFilter<CTestSinkPin> {
+class CTestSink : public OneSinkFilter<CTestSinkPin> {
 public:
-  explicit CTestSink(BOOL renderer = FALSE) : COnePinFilter(CLSID_TestSink, renderer != FALSE) {}
+  explicit CTestSink(BOOL renderer = FALSE) : OneSinkFilter(renderer != FALSE) {}
 };
 
 // Our source -> a filter -> the recording sink.

@@ -3,9 +3,6 @@
 #include <cstring>
 #include <uuids.h>
 
-const CLSID CLSID_PushSource = {
-    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x01}};
-
 namespace {
 // The answer of a pin that takes exactly one type, or any audio while that type is empty.
 HRESULT CheckOneType(const CMediaType& only, const CMediaType* mt) {
@@ -37,11 +34,16 @@ HRESULT CPushSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PRO
   return allocator->SetProperties(&want, &actual);
 }
 
+CPushSource::CPushSource() {
+  HRESULT hr = S_OK;
+  AdoptPin(new (std::nothrow) CPushSourcePin(this, &m_filterLock), &hr);
+}
+
 HRESULT CPushSource::Fill(const void* bytes, long length, bool discontinuity,
                           const REFERENCE_TIME* start, const REFERENCE_TIME* stop,
                           IMediaSample** sample) {
   *sample = nullptr;
-  HRESULT hr = Pin()->GetDeliveryBuffer(sample, nullptr, nullptr, 0);
+  HRESULT hr = m_pin->GetDeliveryBuffer(sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;
   IMediaSample* s = *sample;
   BYTE* p = nullptr;

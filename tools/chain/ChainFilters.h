@@ -1,29 +1,12 @@
 // The two ends of a chain around a filter, built on the kit: a source whose pin delivers
-// the samples its caller fills, and the common part of a sink's pin. A filter of one pin
-// holds either.
+// the samples its caller fills, and the common part of a sink's pin; a sink is a
+// OneSinkFilter over a pin derived from it.
 #pragma once
 #include <windows.h>
 #include <mmreg.h>
+#include <new>
 #include "kit/Kit.h"
-
-// A filter with one pin, which it makes and owns.
-template <typename PinType>
-class COnePinFilter : public CBaseFilter {
-public:
-  // renderer: it ends a stream (IAMFilterMiscFlags answers AM_FILTER_MISC_FLAGS_IS_RENDERER).
-  explicit COnePinFilter(REFCLSID clsid, bool renderer = false)
-      : CBaseFilter(nullptr, &lock, clsid), m_pin(new PinType(this, &lock)) {
-    if (renderer) m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
-  }
-  ~COnePinFilter() override { delete m_pin; }
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override { return index == 0 ? m_pin : nullptr; }
-  PinType* Pin() { return m_pin; }
-  CCritSec lock;
-
-private:
-  PinType* m_pin;
-};
+#include "tools/render/OnePinFilter.h"
 
 class CPushSourcePin : public CBaseOutputPin {
 public:
@@ -37,17 +20,15 @@ public:
   long bufferBytes = 65536;
 };
 
-// {6E0B9C10-5A1C-4E1B-9B7E-2C4F8D3A0001}
-extern const CLSID CLSID_PushSource;
-
-class CPushSource : public COnePinFilter<CPushSourcePin> {
+class CPushSource : public OnePinFilter<CPushSourcePin> {
 public:
-  CPushSource() : COnePinFilter(CLSID_PushSource) {}
+  CPushSource();
+  CPushSourcePin* Pin() { return m_pin; }
   // A buffer from the allocator holding bytes (cut to its size), marked and timed as given
   // (a time is left unset where its pointer is null); the caller delivers and releases it.
   HRESULT Fill(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
                const REFERENCE_TIME* stop, IMediaSample** sample);
-  HRESULT Deliver(IMediaSample* sample) { return Pin()->Deliver(sample); }
+  HRESULT Deliver(IMediaSample* sample) { return m_pin->Deliver(sample); }
   // Fills a buffer and delivers it; returns Deliver's result (or the failure that came
   // first). sampleOut, when given, receives the sample pointer (no reference).
   HRESULT Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
@@ -63,4 +44,17 @@ public:
   HRESULT GetMediaType(int position, CMediaType* mt) override;
   HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
   CMediaType accepted;
+};
+
+// A sink whose one pin is PinType (made from the filter and its lock, as CAudioSinkPin).
+template <typename PinType>
+class OneSinkFilter : public OnePinFilter<PinType> {
+public:
+  // renderer: it ends a stream (IAMFilterMiscFlags answers AM_FILTER_MISC_FLAGS_IS_RENDERER).
+  explicit OneSinkFilter(bool renderer = false) {
+    HRESULT hr = S_OK;
+    this->AdoptPin(new (std::nothrow) PinType(this, &this->m_filterLock), &hr);
+    if (renderer) this->m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
+  }
+  PinType* Pin() { return this->m_pin; }
 };

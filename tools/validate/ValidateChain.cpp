@@ -5,9 +5,6 @@
 #include <uuids.h>
 
 namespace {
-const CLSID CLSID_ValidateSink = {
-    0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x02}};
-
 template <typename T>
 bool AllFinite(const BYTE* p, long bytes) {
   const T* v = reinterpret_cast<const T*>(p);
@@ -68,8 +65,6 @@ HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   }
   return S_OK;
 }
-
-CValidateSink::CValidateSink() : COnePinFilter(CLSID_ValidateSink, true) {}
 
 // --- the chain ---
 

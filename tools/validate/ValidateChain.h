@@ -45,9 +45,10 @@ public:
   SinkFindings findings;
 };
 
-class CValidateSink : public COnePinFilter<CValidateSinkPin> {
+// A renderer that checks what reaches it.
+class CValidateSink : public OneSinkFilter<CValidateSinkPin> {
 public:
-  CValidateSink();
+  CValidateSink() : OneSinkFilter(true) {}
 };
 
 // The built server beside the validator, loaded once.
