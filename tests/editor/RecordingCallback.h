@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "HostInterfaces.h"
 #include "kvGuids.h"
 
@@ -51,6 +53,19 @@ public:
   HRESULT STDMETHODCALLTYPE ParamsEndCapture(DWORD* index, DWORD count) override {
     Add("end", index, count, nullptr);
     return S_OK;
+  }
+  // What one gesture on the control of parameter index sends: one begin, changes and one
+  // end, all of that parameter.
+  ::testing::AssertionResult OneCaptureOf(DWORD index) const {
+    const std::string begin = "begin " + std::to_string(index),
+                      end = "end " + std::to_string(index);
+    if (Count("begin") == 1 && Count("change") >= 1 && Count("end") == 1 &&
+        calls.front() == begin && calls.back() == end)
+      return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "not one capture of parameter " << index << ":";
+    for (const std::string& c : calls) failure << " [" << c << "]";
+    return failure;
   }
   int Count(const char* kind) const {
     int n = 0;

@@ -278,6 +278,15 @@ bool HaveXdotool() {
   return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+int DragWithPointer(POINT from, int dx, int dy) {
+  const std::string step =
+      "sleep 0.1 mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy) + " ";
+  return RunUnix("xdotool mousemove " + At(from) + " mousedown 1 " + step + step +
+                 "sleep 0.1 mouseup 1");
+}
+
 int CountGdiObjects() {
   // Wine accepts a handle's table index alone (high word 0).
   int count = 0;

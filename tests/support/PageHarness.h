@@ -61,6 +61,11 @@ HWND FindPageWindow(HWND frame);
 // Runs a Linux program (for example xdotool) and waits for it; its exit code or -1.
 int RunUnix(const std::string& commandLine);
 bool HaveXdotool();
+// A press at from (screen coordinates), two moves by dx, dy with pauses, and the release,
+// as a person drags: xdotool's exit code.
+int DragWithPointer(POINT from, int dx, int dy);
+// "x y" for an xdotool command line.
+std::string At(POINT p);
 
 // GDI objects and windows of this process, counted the slow sure way (the counters of
 // GetGuiResources are 0 under Wine); kernel handles: tests/support/HandleCount.h.
