@@ -5,6 +5,7 @@
 #include <windowsx.h>
 #include <string.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
@@ -89,25 +90,24 @@ int DragStep(EditState* s, short x, short y) {
   return LimitStep(step);
 }
 
-void PaintEdit(HWND field) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s) return;
-  SkinPaintBuffer p;
-  if (!BeginSkinPaint(field, s->background, &p)) return;
+void PaintEdit(HWND field, EditState* s) {
+  const SkinPaint paint(field, s->background);
+  if (!paint.ok()) return;
+  HDC dc = paint.dc();
+  const int w = paint.width(), h = paint.height();
   const bool enabled = IsWindowEnabled(field) != FALSE;
-  if (s->image)
-    BlendImage(p.dc, 0, 0, p.width, p.height, s->image, enabled ? kFadeNone : kFadeDisabled, 0, 0);
+  if (s->image) BlendImage(dc, 0, 0, w, h, s->image, enabled ? kFadeNone : kFadeDisabled, 0, 0);
   if (GetFocus() == field) {
-    RECT frame = {2, 2, p.width - 2, p.height - 2};
-    DrawRedFrame(p.dc, &frame);
+    RECT frame = {2, 2, w - 2, h - 2};
+    DrawRedFrame(dc, &frame);
   }
-  RECT text = {3, 3, p.width - 3, p.height - 3};
+  RECT text = {3, 3, w - 3, h - 3};
   if ((text.bottom - text.top) % 2 != 0) text.top += 1;
   text.right -= 2;
 
-  HFONT font = CreateControlFont(p.dc);
-  HGDIOBJ oldFont = font ? SelectObject(p.dc, font) : nullptr;
-  SetBkMode(p.dc, TRANSPARENT);
+  const ScopedFont font(CreateControlFont(dc));  // deleting the stock font is harmless
+  const SelectedObject selected(dc, font.get());
+  SetBkMode(dc, TRANSPARENT);
   char buffer[kDrawnTextChars + 1];
   GetWindowTextA(field, buffer, sizeof buffer);
   // Without DT_SINGLELINE the line starts at the rectangle's top.
@@ -116,45 +116,35 @@ void PaintEdit(HWND field) {
                           : DT_END_ELLIPSIS | DT_VCENTER;
   RECT relief = text;
   OffsetRect(&relief, 1, 1);
-  SetTextColor(p.dc, kReliefColour);
-  DrawTextA(p.dc, buffer, -1, &relief, format);
-  SetTextColor(p.dc, enabled ? kTextColour : kDisabledTextColour);
-  DrawTextA(p.dc, buffer, -1, &text, format);
-  if (oldFont) SelectObject(p.dc, oldFont);
-  if (font) DeleteObject(font);  // harmless for the stock font
-  EndSkinPaint(&p);
+  SetTextColor(dc, kReliefColour);
+  DrawTextA(dc, buffer, -1, &relief, format);
+  SetTextColor(dc, enabled ? kTextColour : kDisabledTextColour);
+  DrawTextA(dc, buffer, -1, &text, format);
 }
 
-LRESULT OnCreate(HWND field, UINT, WPARAM, LPARAM lParam) {
-  EditState* s = static_cast<EditState*>(AllocSkinState(field, sizeof(EditState)));
-  if (!s) return -1;
+LRESULT OnCreate(HWND field, EditState* s, UINT, WPARAM, LPARAM lParam) {
   s->squared = (GetWindowLongA(field, GWL_STYLE) & EDTS_LINEAR) ? 0 : 1;
   s->background = SkinCreateBackground(lParam);
   return 0;
 }
 
-LRESULT OnDestroy(HWND field, UINT, WPARAM, LPARAM) {
-  FreeSkinState(field);
+LRESULT OnSetSquared(HWND, EditState* s, UINT, WPARAM wParam, LPARAM) {
+  s->squared = wParam ? 1 : 0;
   return 0;
 }
 
-LRESULT OnSetSquared(HWND field, UINT, WPARAM wParam, LPARAM) {
-  if (EditState* s = SkinState<EditState>(field)) s->squared = wParam ? 1 : 0;
+LRESULT OnSetOptions(HWND, EditState* s, UINT, WPARAM wParam, LPARAM) {
+  s->invert = (wParam & EDTO_INVERT) ? 1 : 0;
   return 0;
 }
 
-LRESULT OnSetOptions(HWND field, UINT, WPARAM wParam, LPARAM) {
-  if (EditState* s = SkinState<EditState>(field)) s->invert = (wParam & EDTO_INVERT) ? 1 : 0;
-  return 0;
-}
-
-LRESULT OnSetImage(HWND field, UINT, WPARAM wParam, LPARAM) {
-  if (EditState* s = SkinState<EditState>(field)) s->image = reinterpret_cast<const BYTE*>(wParam);
+LRESULT OnSetImage(HWND, EditState* s, UINT, WPARAM wParam, LPARAM) {
+  s->image = reinterpret_cast<const BYTE*>(wParam);
   return 0;
 }
 
 // The parent rewrites the text after every step; an unchanged text costs no repaint.
-LRESULT OnSetText(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnSetText(HWND field, EditState*, UINT message, WPARAM wParam, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
   char current[kCurrentTextChars + 1];
   GetWindowTextA(field, current, sizeof current);
@@ -163,25 +153,21 @@ LRESULT OnSetText(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(field, message, wParam, lParam);
 }
 
-LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
+LRESULT OnGetDlgCode(HWND, EditState*, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
 
-LRESULT OnSetFocus(HWND field, UINT, WPARAM, LPARAM) {
+LRESULT OnSetFocus(HWND field, EditState*, UINT, WPARAM, LPARAM) {
   RepaintNow(field);
   return 0;
 }
 
-LRESULT OnKillFocus(HWND field, UINT, WPARAM, LPARAM) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s) return 0;
+LRESULT OnKillFocus(HWND field, EditState* s, UINT, WPARAM, LPARAM) {
   PostStep(field, 0);
   if (!s->dragging) RepaintNow(field);
   if (s->dragging) EndDrag(field, s);
   return 0;
 }
 
-LRESULT OnLButtonDown(HWND field, UINT, WPARAM, LPARAM lParam) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s) return 0;
+LRESULT OnLButtonDown(HWND field, EditState* s, UINT, WPARAM, LPARAM lParam) {
   s->lastX = static_cast<short>(GET_X_LPARAM(lParam));
   s->lastY = static_cast<short>(GET_Y_LPARAM(lParam));
   s->dragging = 1;
@@ -192,9 +178,8 @@ LRESULT OnLButtonDown(HWND field, UINT, WPARAM, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnMouseMove(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s || !s->dragging) return DefWindowProcA(field, message, wParam, lParam);
+LRESULT OnMouseMove(HWND field, EditState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!s->dragging) return DefWindowProcA(field, message, wParam, lParam);
   // The button is up although no release came: this move is the release.
   if (!(wParam & MK_LBUTTON)) {
     EndDrag(field, s);
@@ -205,29 +190,26 @@ LRESULT OnMouseMove(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnLButtonUp(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s || !s->dragging) return DefWindowProcA(field, message, wParam, lParam);
+LRESULT OnLButtonUp(HWND field, EditState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!s->dragging) return DefWindowProcA(field, message, wParam, lParam);
   EndDrag(field, s);
   return 0;
 }
 
-LRESULT OnRButtonDown(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditState* s = SkinState<EditState>(field);
-  if (s && s->dragging) return 0;  // no context menu in the middle of a drag
+LRESULT OnRButtonDown(HWND field, EditState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (s->dragging) return 0;  // no context menu in the middle of a drag
   return DefWindowProcA(field, message, wParam, lParam);
 }
 
-LRESULT OnLButtonDblClk(HWND field, UINT, WPARAM, LPARAM) {
+LRESULT OnLButtonDblClk(HWND field, EditState*, UINT, WPARAM, LPARAM) {
   OpenInlineEditor(field);
   return 0;
 }
 
 // Quick turns of the wheel step faster: the speed is 500 ms over the time since the
 // previous notch.
-LRESULT OnMouseWheel(HWND field, UINT, WPARAM wParam, LPARAM) {
-  EditState* s = SkinState<EditState>(field);
-  if (!s || GetOpenInlineEditor()) return 0;
+LRESULT OnMouseWheel(HWND field, EditState* s, UINT, WPARAM wParam, LPARAM) {
+  if (GetOpenInlineEditor()) return 0;
   int delta = static_cast<short>(HIWORD(wParam));
   if (s->invert) delta = -delta;
   int notches = delta / 120;
@@ -260,7 +242,7 @@ const KeyStep kKeySteps[] = {
     {VK_RIGHT, +1, false},
 };
 
-LRESULT OnKeyDown(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnKeyDown(HWND field, EditState*, UINT message, WPARAM wParam, LPARAM lParam) {
   if (wParam == VK_SPACE) {
     OpenInlineEditor(field);
     return 0;
@@ -274,15 +256,22 @@ LRESULT OnKeyDown(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(field, message, wParam, lParam);
 }
 
-const SkinMessageEntry kEditMessages[] = {
-    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
-    {EDTM_SETSQUARED, OnSetSquared}, {EDTM_SETOPTIONS, OnSetOptions},
-    {EDTM_SETIMAGE, OnSetImage},     {WM_SETTEXT, OnSetText},
-    {WM_GETDLGCODE, OnGetDlgCode},   {WM_SETFOCUS, OnSetFocus},
-    {WM_KILLFOCUS, OnKillFocus},     {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_MOUSEMOVE, OnMouseMove},     {WM_LBUTTONUP, OnLButtonUp},
-    {WM_RBUTTONDOWN, OnRButtonDown}, {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEWHEEL, OnMouseWheel},   {WM_KEYDOWN, OnKeyDown},
+const SkinMessageEntry<EditState> kEditMessages[] = {
+    {WM_CREATE, OnCreate},
+    {EDTM_SETSQUARED, OnSetSquared},
+    {EDTM_SETOPTIONS, OnSetOptions},
+    {EDTM_SETIMAGE, OnSetImage},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_RBUTTONDOWN, OnRButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_KEYDOWN, OnKeyDown},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "controls/Edit.h"
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 
@@ -86,9 +87,11 @@ void OpenInlineEditor(HWND field) {
       0, "EDIT", "", kInlineEditorStyle, 2, 2, client.right - 4, client.bottom - 4, field,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInlineEditorId)), GetSkinInstance(), nullptr);
   if (!editor) return;
-  HDC dc = GetDC(field);
-  HFONT font = dc ? CreateControlFont(dc) : nullptr;
-  if (dc) ReleaseDC(field, dc);
+  HFONT font = nullptr;
+  {
+    const WindowDc dc(field);
+    if (dc.get()) font = CreateControlFont(dc.get());
+  }
   if (font) SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   char text[kTextChars + 1];

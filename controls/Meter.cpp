@@ -7,7 +7,9 @@
 #include <limits.h>
 #include <string.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
+#include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
 
 namespace {
@@ -158,19 +160,13 @@ bool EnsureOffscreen(MeterState* s, HWND meter) {
   RECT client;
   if (!GetClientRect(meter, &client) || client.right <= 0 || client.bottom <= 0) return false;
   const int w = client.right, h = client.bottom;
-  HDC windowDc = GetDC(meter);
-  if (!windowDc) return false;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  s->offscreenBitmap = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  s->offscreenDc = CreateCompatibleDC(windowDc);
-  ReleaseDC(meter, windowDc);
+  {
+    const WindowDc windowDc(meter);
+    if (!windowDc.get()) return false;
+    s->offscreenBitmap = CreateTopDownDib(windowDc.get(), w, h, &bits);
+    s->offscreenDc = CreateCompatibleDC(windowDc.get());
+  }
   s->scratch = static_cast<BYTE*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<size_t>(w) * h * 4));
   if (!s->offscreenBitmap || !bits || !s->offscreenDc || !s->scratch) {
@@ -224,29 +220,25 @@ RECT ComposePicture(MeterState* s) {
 // Brings the window up to date with the levels: only the part of the picture that
 // changed is copied, and nothing at all (not even a DC) when nothing changed; whole
 // means the window must get the whole picture (its paint message).
-void ShowMeter(HWND meter, bool whole) {
-  MeterState* s = SkinState<MeterState>(meter);
-  if (!s || !EnsureOffscreen(s, meter)) return;
+void ShowMeter(HWND meter, MeterState* s, bool whole) {
+  if (!EnsureOffscreen(s, meter)) return;
   GdiFlush();  // the DIB section's pixels are touched directly
   RECT area = ComposePicture(s);
   if (whole || !s->windowCurrent) SetRect(&area, 0, 0, s->width, s->height);
   if (IsRectEmpty(&area)) return;
-  HDC windowDc = GetDC(meter);
-  if (!windowDc) {
+  const WindowDc windowDc(meter);
+  if (!windowDc.get()) {
     s->windowCurrent = 0;
     return;
   }
-  BitBlt(windowDc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+  BitBlt(windowDc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top,
          s->offscreenDc, area.left, area.top, SRCCOPY);
-  ReleaseDC(meter, windowDc);
   s->windowCurrent = 1;
 }
 
-void PaintMeter(HWND meter) { ShowMeter(meter, true); }
+void PaintMeter(HWND meter, MeterState* s) { ShowMeter(meter, s, true); }
 
-LRESULT OnCreate(HWND meter, UINT, WPARAM, LPARAM) {
-  MeterState* s = static_cast<MeterState*>(AllocSkinState(meter, sizeof(MeterState)));
-  if (!s) return -1;
+LRESULT OnCreate(HWND meter, MeterState* s, UINT, WPARAM, LPARAM) {
   const DWORD style = static_cast<DWORD>(GetWindowLongA(meter, GWL_STYLE));
   s->levelA = s->levelB = kMeterSilence;
   s->minimum = 0;
@@ -262,23 +254,18 @@ LRESULT OnCreate(HWND meter, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT OnDestroy(HWND meter, UINT, WPARAM, LPARAM) {
-  if (MeterState* s = SkinState<MeterState>(meter)) FreeOffscreen(s);
-  FreeSkinState(meter);
+LRESULT OnDestroy(HWND, MeterState* s, UINT, WPARAM, LPARAM) {
+  FreeOffscreen(s);
   return 0;
 }
 
-LRESULT OnSetRange(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
-  if (MeterState* s = SkinState<MeterState>(meter)) {
-    s->minimum = static_cast<int>(wParam);
-    s->maximum = static_cast<int>(lParam);
-  }
+LRESULT OnSetRange(HWND, MeterState* s, UINT, WPARAM wParam, LPARAM lParam) {
+  s->minimum = static_cast<int>(wParam);
+  s->maximum = static_cast<int>(lParam);
   return 0;
 }
 
-LRESULT OnSetLevels(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
-  MeterState* s = SkinState<MeterState>(meter);
-  if (!s) return 0;
+LRESULT OnSetLevels(HWND meter, MeterState* s, UINT, WPARAM wParam, LPARAM lParam) {
   const int inputA = static_cast<int>(wParam), inputB = static_cast<int>(lParam);
   if (s->ballistics) {
     UpdateChannel(inputA, s->decay, &s->levelA, &s->peakA, &s->maximumA, &s->holdA);
@@ -287,45 +274,42 @@ LRESULT OnSetLevels(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
     s->levelA = inputA;
     s->levelB = inputB;
   }
-  ShowMeter(meter, false);
+  ShowMeter(meter, s, false);
   return 0;
 }
 
-LRESULT OnGetPeaks(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
-  const MeterState* s = SkinState<MeterState>(meter);
-  if (!s) return 0;
-  if (int* a = reinterpret_cast<int*>(wParam)) *a = s->peakA;
-  if (int* b = reinterpret_cast<int*>(lParam)) *b = s->peakB;
+// The two channels' values into the ints wParam and lParam point at (either may be null).
+LRESULT ReadPair(int a, int b, WPARAM wParam, LPARAM lParam) {
+  if (int* out = reinterpret_cast<int*>(wParam)) *out = a;
+  if (int* out = reinterpret_cast<int*>(lParam)) *out = b;
   return 0;
 }
 
-LRESULT OnResetMax(HWND meter, UINT, WPARAM, LPARAM) {
-  if (MeterState* s = SkinState<MeterState>(meter)) s->maximumA = s->maximumB = kMeterSilence;
+LRESULT OnGetPeaks(HWND, MeterState* s, UINT, WPARAM wParam, LPARAM lParam) {
+  return ReadPair(s->peakA, s->peakB, wParam, lParam);
+}
+
+LRESULT OnResetMax(HWND, MeterState* s, UINT, WPARAM, LPARAM) {
+  s->maximumA = s->maximumB = kMeterSilence;
   return 0;
 }
 
-LRESULT OnGetMax(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
-  const MeterState* s = SkinState<MeterState>(meter);
-  if (!s) return 0;
-  if (int* a = reinterpret_cast<int*>(wParam)) *a = s->maximumA;
-  if (int* b = reinterpret_cast<int*>(lParam)) *b = s->maximumB;
+LRESULT OnGetMax(HWND, MeterState* s, UINT, WPARAM wParam, LPARAM lParam) {
+  return ReadPair(s->maximumA, s->maximumB, wParam, lParam);
+}
+
+LRESULT OnSetImages(HWND, MeterState* s, UINT, WPARAM wParam, LPARAM lParam) {
+  s->unlit = reinterpret_cast<const BYTE*>(wParam);
+  s->lit = reinterpret_cast<const BYTE*>(lParam);
   return 0;
 }
 
-LRESULT OnSetImages(HWND meter, UINT, WPARAM wParam, LPARAM lParam) {
-  if (MeterState* s = SkinState<MeterState>(meter)) {
-    s->unlit = reinterpret_cast<const BYTE*>(wParam);
-    s->lit = reinterpret_cast<const BYTE*>(lParam);
-  }
+LRESULT OnSetDecay(HWND, MeterState* s, UINT, WPARAM wParam, LPARAM) {
+  s->decay = static_cast<int>(wParam);
   return 0;
 }
 
-LRESULT OnSetDecay(HWND meter, UINT, WPARAM wParam, LPARAM) {
-  if (MeterState* s = SkinState<MeterState>(meter)) s->decay = static_cast<int>(wParam);
-  return 0;
-}
-
-const SkinMessageEntry kMeterMessages[] = {
+const SkinMessageEntry<MeterState> kMeterMessages[] = {
     {WM_CREATE, OnCreate},         {WM_DESTROY, OnDestroy},       {MTRM_SETRANGE, OnSetRange},
     {MTRM_SETLEVELS, OnSetLevels}, {MTRM_GETPEAKS, OnGetPeaks},   {MTRM_RESETMAX, OnResetMax},
     {MTRM_GETMAX, OnGetMax},       {MTRM_SETIMAGES, OnSetImages}, {MTRM_SETDECAY, OnSetDecay},

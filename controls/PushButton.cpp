@@ -8,6 +8,7 @@
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
 #include "controls/SkinMessageTable.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ const COLORREF kArrowColour = 0x404040;
 const COLORREF kDefaultIconKey = 0xFF00FF;
 const COLORREF kGlyphKey = 0xFF00FF;
 enum { kGlyphWidth = 7, kGlyphHeight = 11 };
-
-PushButtonState* State(HWND window) { return SkinState<PushButtonState>(window); }
 
 void NotifyCommand(HWND window, WORD code) {
   const WORD id = static_cast<WORD>(GetDlgCtrlID(window));
@@ -134,7 +133,7 @@ void DrawDropDownArrow(HDC dc, const RECT& content) {
 }
 
 void DrawCycleGlyph(HDC dc, const RECT& content) {
-  ScopedBitmap glyph(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kCycleGlyphId)));
+  ScopedBitmap glyph(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(IDB_CYCLE_GLYPH)));
   if (!glyph.get()) return;
   DrawKeyedBitmap(dc, content.right - 10, content.top + 1, glyph.get(), 0, 0, kGlyphWidth,
                   kGlyphHeight, kGlyphKey);
@@ -149,33 +148,34 @@ void DrawFocusFrame(const PushButtonState* s, HDC dc, RECT frame) {
   DrawGreyFrame(dc, &frame);
 }
 
-void PaintButton(HWND window) {
-  PushButtonState* s = State(window);
-  if (!s) return;
-  SkinPaintBuffer buffer;
-  if (!BeginSkinPaint(window, s->background, &buffer)) return;
-  const int w = buffer.width, h = buffer.height;
+void PaintButton(HWND window, PushButtonState* s) {
+  const SkinPaint paint(window, s->background);
+  if (!paint.ok()) return;
+  HDC dc = paint.dc();
+  const int w = paint.width(), h = paint.height();
   const bool enabled = IsWindowEnabled(window) != 0;
-  DrawFace(s, buffer.dc, w, h, enabled);
+  DrawFace(s, dc, w, h, enabled);
   RECT content = {2, 2, w - 2, h - 2};
   if (s->pressedLook) OffsetRect(&content, 1, 1);
   const RECT focus = content;
-  DrawIconBitmap(s, buffer.dc, content);
-  DrawCaption(s, buffer.dc, &content, enabled ? s->textColour : kDisabledTextColour);
-  if (s->dropDown) DrawDropDownArrow(buffer.dc, content);
-  if (s->cycle) DrawCycleGlyph(buffer.dc, content);
-  if (GetFocus() == window) DrawFocusFrame(s, buffer.dc, focus);
-  EndSkinPaint(&buffer);
+  DrawIconBitmap(s, dc, content);
+  DrawCaption(s, dc, &content, enabled ? s->textColour : kDisabledTextColour);
+  if (s->dropDown) DrawDropDownArrow(dc, content);
+  if (s->cycle) DrawCycleGlyph(dc, content);
+  if (GetFocus() == window) DrawFocusFrame(s, dc, focus);
 }
 
 void Invalidate(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
+// The setters' lParam: nonzero paints at once, else at the next paint message.
+void Redraw(HWND window, PushButtonState* s, LPARAM now) {
+  Invalidate(window);
+  if (now) PaintButton(window, s);
+}
+
 // --- lifecycle and text --------------------------------------------------------------
 
-LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
-  PushButtonState* s =
-      static_cast<PushButtonState*>(AllocSkinState(window, sizeof(PushButtonState)));
-  if (!s) return -1;
+LRESULT OnCreate(HWND window, PushButtonState* s, UINT, WPARAM, LPARAM lParam) {
   const LONG style = GetWindowLongA(window, GWL_STYLE);
   s->dropDown = (style & BTNS_DROPDOWN) ? 1 : 0;
   s->cycle = (style & BTNS_CYCLE) ? 1 : 0;
@@ -186,33 +186,26 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
-  if (PushButtonState* s = State(window)) FreeCaption(s);
-  FreeSkinState(window);
+LRESULT OnDestroy(HWND, PushButtonState* s, UINT, WPARAM, LPARAM) {
+  FreeCaption(s);
   return 0;
 }
 
 // The same caption again changes nothing and paints nothing.
-LRESULT OnSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
+LRESULT OnSetText(HWND window, PushButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
-  if (s) {
-    if (SameCaption(s->caption, text)) return 0;
-    FreeCaption(s);
-    s->caption = CopyCaption(text);
-    Invalidate(window);
-    PaintButton(window);
-  }
+  if (SameCaption(s->caption, text)) return 0;
+  FreeCaption(s);
+  s->caption = CopyCaption(text);
+  Redraw(window, s, 1);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // --- mouse and keys ------------------------------------------------------------------
 
-LRESULT OnLButtonDown(HWND window, UINT message, WPARAM, LPARAM) {
-  PushButtonState* s = State(window);
-  if (!s) return 0;
+LRESULT OnLButtonDown(HWND window, PushButtonState* s, UINT message, WPARAM, LPARAM) {
   s->pressedLook = 1;
-  PaintButton(window);
+  PaintButton(window, s);
   if (s->pressState == kIdle) s->pressState = kMousePress;  // Space has set its own state
   s->inside = 1;
   SetCapture(window);
@@ -224,16 +217,15 @@ LRESULT OnLButtonDown(HWND window, UINT message, WPARAM, LPARAM) {
 }
 
 // Positions left of or above the button arrive as large unsigned numbers: outside.
-LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
-  if (!s || s->pressState != kMousePress) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT OnMouseMove(HWND window, PushButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (s->pressState != kMousePress) return DefWindowProcA(window, message, wParam, lParam);
   RECT client = {};
   GetClientRect(window, &client);
   const int over = LOWORD(lParam) < client.right && HIWORD(lParam) < client.bottom;
   if (over != s->inside) {
     s->inside = over;
     s->pressedLook = over;
-    PaintButton(window);
+    PaintButton(window, s);
     NotifyCommand(window, over ? BTNC_REENTER : BTNC_LEAVE);
   }
   // The button is up although no release came: this move, where the pointer now is, is
@@ -242,28 +234,26 @@ LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
-  if (s && s->pressState != kIdle) {
+LRESULT OnLButtonUp(HWND window, PushButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (s->pressState != kIdle) {
     s->pressState = kIdle;
     ReleaseCapture();
     SetSkinControlTracking(0);
     s->pressedLook = 0;
-    PaintButton(window);
+    PaintButton(window, s);
     if (s->inside) NotifyCommand(window, BTNC_CLICKED);
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT OnRButtonDown(HWND window, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnRButtonDown(HWND window, PushButtonState*, UINT, WPARAM, LPARAM lParam) {
   return SendMessageA(GetParent(window), BTNN_RCLICK, static_cast<WPARAM>(GetDlgCtrlID(window)),
                       lParam);
 }
 
 // Space is a press like the mouse's (every auto-repeat presses again).
-LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
-  if (s && wParam == VK_SPACE) {
+LRESULT OnKeyDown(HWND window, PushButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_SPACE) {
     s->pressState = kSpacePress;
     SendMessageA(window, WM_LBUTTONDOWN, 0, 0);
   }
@@ -271,102 +261,88 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Releasing Space clicks; releasing any other key ends a press without a click.
-LRESULT OnKeyUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
-  if (s) {
-    if (wParam != VK_SPACE) s->inside = 0;
-    SendMessageA(window, WM_LBUTTONUP, 0, 0);
-  }
+LRESULT OnKeyUp(HWND window, PushButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (wParam != VK_SPACE) s->inside = 0;
+  SendMessageA(window, WM_LBUTTONUP, 0, 0);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT OnFocusChange(HWND window, UINT, WPARAM, LPARAM) {
-  PaintButton(window);
+LRESULT OnFocusChange(HWND window, PushButtonState* s, UINT, WPARAM, LPARAM) {
+  PaintButton(window, s);
   return 0;
 }
 
-LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON; }
+LRESULT OnGetDlgCode(HWND, PushButtonState*, UINT, WPARAM, LPARAM) {
+  return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
+}
 
 // --- button messages -----------------------------------------------------------------
 
-LRESULT OnSetCheck(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
+LRESULT OnSetCheck(HWND window, PushButtonState* s, UINT, WPARAM wParam, LPARAM lParam) {
   const int lit = static_cast<int>(wParam);
-  if (!s || (lit == s->lit && !lParam)) return 0;
+  if (lit == s->lit && !lParam) return 0;
   s->lit = lit;
-  Invalidate(window);
-  if (lParam) PaintButton(window);
+  Redraw(window, s, lParam);
   return 0;
 }
 
-LRESULT OnGetCheck(HWND window, UINT, WPARAM, LPARAM) {
-  PushButtonState* s = State(window);
-  return s ? s->lit : 0;
-}
+LRESULT OnGetCheck(HWND, PushButtonState* s, UINT, WPARAM, LPARAM) { return s->lit; }
 
-LRESULT OnRedraw(HWND window, UINT, WPARAM, LPARAM lParam) {
-  if (!State(window)) return 0;
-  Invalidate(window);
-  if (lParam) PaintButton(window);
+LRESULT OnRedraw(HWND window, PushButtonState* s, UINT, WPARAM, LPARAM lParam) {
+  Redraw(window, s, lParam);
   return 0;
 }
 
-LRESULT OnEnableDblClk(HWND window, UINT, WPARAM wParam, LPARAM) {
-  if (PushButtonState* s = State(window)) s->dblClickNotify = static_cast<int>(wParam);
+LRESULT OnEnableDblClk(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM) {
+  s->dblClickNotify = static_cast<int>(wParam);
   return 0;
 }
 
-LRESULT OnSetIcon(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
+LRESULT OnSetIcon(HWND window, PushButtonState* s, UINT, WPARAM wParam, LPARAM lParam) {
   const int id = static_cast<int>(wParam);
-  if (!s || id == s->iconId) return 0;
+  if (id == s->iconId) return 0;
   s->iconId = id;
-  Invalidate(window);
-  if (lParam) PaintButton(window);
+  Redraw(window, s, lParam);
   return 0;
 }
 
-LRESULT OnSetIconKey(HWND window, UINT, WPARAM wParam, LPARAM) {
-  if (PushButtonState* s = State(window)) s->iconKey = static_cast<COLORREF>(wParam);
+LRESULT OnSetIconKey(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM) {
+  s->iconKey = static_cast<COLORREF>(wParam);
   return 0;
 }
 
 // For buttons that open a popup menu on the press: the menu took the release, so bring
 // the button up and drop the stray mouse-button message it left for the button.
-LRESULT OnRelease(HWND window, UINT, WPARAM, LPARAM) {
+LRESULT OnRelease(HWND window, PushButtonState*, UINT, WPARAM, LPARAM) {
   SendMessageA(window, WM_LBUTTONUP, 0, 0);
   MSG stray;
   PeekMessageA(&stray, window, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE);
   return 0;
 }
 
-LRESULT OnSetImages(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  if (PushButtonState* s = State(window)) {
-    s->normalImage = reinterpret_cast<const BYTE*>(wParam);
-    s->pressedImage = reinterpret_cast<const BYTE*>(lParam);
-  }
+LRESULT OnSetImages(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM lParam) {
+  s->normalImage = reinterpret_cast<const BYTE*>(wParam);
+  s->pressedImage = reinterpret_cast<const BYTE*>(lParam);
   return 0;
 }
 
-LRESULT OnSetFocusInsets(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  PushButtonState* s = State(window);
-  if (!s) return 0;
+LRESULT OnSetFocusInsets(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM lParam) {
   if (const RECT* insets = reinterpret_cast<const RECT*>(wParam)) s->focusInsets = *insets;
   s->outerTintArea = lParam ? 1 : 0;
   return 0;
 }
 
-LRESULT OnSetTint(HWND window, UINT, WPARAM wParam, LPARAM) {
-  if (PushButtonState* s = State(window)) s->tint = static_cast<DWORD>(wParam);
+LRESULT OnSetTint(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM) {
+  s->tint = static_cast<DWORD>(wParam);
   return 0;
 }
 
-LRESULT OnSetTextColour(HWND window, UINT, WPARAM wParam, LPARAM) {
-  if (PushButtonState* s = State(window)) s->textColour = static_cast<COLORREF>(wParam);
+LRESULT OnSetTextColour(HWND, PushButtonState* s, UINT, WPARAM wParam, LPARAM) {
+  s->textColour = static_cast<COLORREF>(wParam);
   return 0;
 }
 
-const SkinMessageEntry kPushButtonMessages[] = {
+const SkinMessageEntry<PushButtonState> kPushButtonMessages[] = {
     {WM_CREATE, OnCreate},
     {WM_DESTROY, OnDestroy},
     {WM_SETTEXT, OnSetText},

@@ -36,5 +36,3 @@ enum : DWORD {
   BTNS_DROPDOWN = 0x1,  // drop-down arrow at the right, caption left-aligned
   BTNS_CYCLE = 0x2,     // cycle glyph at the right, caption left-aligned
 };
-
-enum { kCycleGlyphId = 7500 };

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <stddef.h>
 
+#include "controls/GdiGuards.h"
+
 // Module instance for every resource lookup and as the instance of the classes; until it
 // is set, the module this code is linked into (the DLL, or a test program).
 void SetSkinInstance(HINSTANCE instance);
@@ -21,10 +23,10 @@ void SetSkinControlTracking(int tracking);
 HWND GetOpenInlineEditor();
 void SetOpenInlineEditor(HWND editor);
 
-// Per-window state: allocated zero-filled on WM_CREATE and kept in GWLP_USERDATA.
-// Returns null when the allocation fails (WM_CREATE then returns -1).
+// Per-window state, kept in GWLP_USERDATA: allocated zero-filled (null when that fails)
+// and freed by the message dispatcher (controls/SkinMessageTable.h).
 void* AllocSkinState(HWND window, size_t size);
-void FreeSkinState(HWND window);  // on WM_DESTROY; clears the slot
+void FreeSkinState(HWND window);  // clears the slot
 template <class T>
 T* SkinState(HWND window) {
   return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -35,26 +37,32 @@ inline HBITMAP SkinCreateBackground(LPARAM createLParam) {
       reinterpret_cast<const CREATESTRUCTA*>(createLParam)->lpCreateParams);
 }
 
-// Paint skeleton: window DC, a memory DC with a w x h bitmap and, when background is
-// not null, the piece of the page background that lies under the control.
-struct SkinPaintBuffer {
-  HWND window;
-  HDC windowDc;
-  HDC dc;  // draw here
-  HBITMAP bitmap;
-  HGDIOBJ oldBitmap;
-  int width, height;
-};
-// Returns false (with nothing to release) when the window has no area or a DC or bitmap
-// cannot be made; the paint is then skipped.
-bool BeginSkinPaint(HWND window, HBITMAP background, SkinPaintBuffer* buffer);
-void EndSkinPaint(SkinPaintBuffer* buffer);  // copies to the window and frees everything
+// Paint skeleton, one per paint: the window's DC, a memory DC with a bitmap of the
+// client size and, when background is not null, the piece of the page background that
+// lies under the control. Destroying it copies the picture to the window and frees
+// everything.
+class SkinPaint {
+public:
+  SkinPaint(HWND window, HBITMAP background);
+  ~SkinPaint();
+  SkinPaint(const SkinPaint&) = delete;
+  SkinPaint& operator=(const SkinPaint&) = delete;
+  // False when the window has no area or a DC or bitmap cannot be made: skip the paint.
+  bool ok() const { return m_memory.ok(); }
+  HDC dc() const { return m_memory.get(); }  // draw here
+  int width() const { return m_size.cx; }
+  int height() const { return m_size.cy; }
 
-// WM_ERASEBKGND, WM_PAINT (BeginPaint, paint(window), EndPaint) and WM_CAPTURECHANGED,
-// shared by every class. Returns true when the message was handled.
-typedef void (*SkinPaintFn)(HWND window);
-bool HandleCommonSkinMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             SkinPaintFn paint, LRESULT* result);
+private:
+  SIZE m_size;
+  WindowDc m_windowDc;
+  ScopedBitmap m_bitmap;
+  MemoryDc m_memory;
+};
+
+// What every class does with the messages its table lacks: WM_ERASEBKGND (the paint covers
+// the whole client area), WM_CAPTURECHANGED (tracking ends), the rest to DefWindowProc.
+LRESULT DefaultSkinMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The window procedure of each class, one unit per class.
 LRESULT CALLBACK PushButtonWndProc(HWND, UINT, WPARAM, LPARAM);

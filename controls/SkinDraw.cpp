@@ -23,17 +23,6 @@ private:
   void* p_;
 };
 
-BITMAPINFO TopDown32(int width, int height) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  return bi;
-}
-
 // Blends one image pixel (R, G, B, T) over one destination pixel (B, G, R, x).
 inline void BlendPixel(BYTE* d, int r, int g, int b, int t, int fade) {
   if (fade != 255) t = fade + (255 - fade) * t / 255;
@@ -71,7 +60,7 @@ void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int
   if (!pixels.get()) return;
   ScopedBitmap copy(CreateCompatibleBitmap(dc, width, height));
   if (!copy.get()) return;
-  BITMAPINFO bi = TopDown32(width, height);
+  BITMAPINFO bi = TopDownBitmapInfo(width, height);
   {
     MemoryDc work(dc, copy.get());
     if (!work.ok()) return;
@@ -93,7 +82,7 @@ void Compose(HDC dc, int x, int y, int width, int height, const BYTE* image, int
       BlendPixel(d, red, green, blue, s[3], fade);
     }
   }
-  bi = TopDown32(width, height);
+  bi = TopDownBitmapInfo(width, height);
   SetDIBitsToDevice(dc, x, y, width, height, 0, 0, 0, height, pixels.get(), &bi, DIB_RGB_COLORS);
 }
 
@@ -187,6 +176,25 @@ HBITMAP CreateRle8Bitmap(HDC screen, const BITMAPINFOHEADER* h, DWORD tableEntri
 }
 
 }  // namespace
+
+BITMAPINFO TopDownBitmapInfo(int width, int height) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+HBITMAP CreateTopDownDib(HDC reference, int width, int height, void** bits) {
+  const BITMAPINFO bi = TopDownBitmapInfo(width, height);
+  void* pixels = nullptr;
+  HBITMAP dib = CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  if (bits) *bits = dib ? pixels : nullptr;
+  return dib;
+}
 
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette) {
   HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(resourceId), RT_BITMAP);

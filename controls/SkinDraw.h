@@ -7,6 +7,12 @@ enum : DWORD { kDefaultTint = 0xEB78F8FF };
 // Fade: 255 = none; disabled controls draw with these.
 enum { kFadeNone = 255, kFadeDisabled = 160, kFadeDisabledThumb = 192 };
 
+// Header of a 32-bit top-down bitmap: rows from the top, each pixel 0x00RRGGBB.
+BITMAPINFO TopDownBitmapInfo(int width, int height);
+// A 32-bit top-down DIB section whose pixels (null when it cannot be made) go to *bits
+// when bits is not null.
+HBITMAP CreateTopDownDib(HDC reference, int width, int height, void** bits);
+
 // A screen-compatible bitmap of an RT_BITMAP resource (BI_RLE8 expanded), and for 8 bits or
 // fewer a palette of its colour table (else null); palette may be null. Null when missing.
 HBITMAP LoadSkinBitmap(HINSTANCE instance, int resourceId, HPALETTE* palette);

@@ -36,19 +36,10 @@ HINSTANCE OwnModule() {
   return module;
 }
 
-// The paint buffer is a DIB section: selecting a device-dependent bitmap into a DC costs
-// Wine a trip to the display each time, and every temporary bitmap made compatible with
-// the buffer's DC (for blending, keyed copies) is then a DIB section as well.
-HBITMAP CreatePaintBitmap(HDC reference, int width, int height) {
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return CreateDIBSection(reference, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+SIZE ClientSize(HWND window) {
+  RECT client;
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return SIZE{};
+  return SIZE{client.right, client.bottom};
 }
 
 }  // namespace
@@ -90,67 +81,32 @@ void FreeSkinState(HWND window) {
   if (state) HeapFree(GetProcessHeap(), 0, state);
 }
 
-bool BeginSkinPaint(HWND window, HBITMAP background, SkinPaintBuffer* buffer) {
-  if (!buffer) return false;
-  *buffer = SkinPaintBuffer{};
-  buffer->window = window;
-  RECT client;
-  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
-  buffer->width = client.right;
-  buffer->height = client.bottom;
-  buffer->windowDc = GetDC(window);
-  if (!buffer->windowDc) return false;
-  buffer->dc = CreateCompatibleDC(buffer->windowDc);
-  buffer->bitmap = CreatePaintBitmap(buffer->windowDc, buffer->width, buffer->height);
-  if (!buffer->dc || !buffer->bitmap) {
-    if (buffer->bitmap) DeleteObject(buffer->bitmap);
-    if (buffer->dc) DeleteDC(buffer->dc);
-    ReleaseDC(window, buffer->windowDc);
-    *buffer = SkinPaintBuffer{};
-    return false;
-  }
-  buffer->oldBitmap = SelectObject(buffer->dc, buffer->bitmap);
-  if (background) {
-    // The page paints the same bitmap at the same place: the control looks transparent.
-    MemoryDc backgroundDc(buffer->windowDc, background);
-    if (backgroundDc.ok()) {
-      RECT r = GetRectInParent(window);
-      BitBlt(buffer->dc, 0, 0, buffer->width, buffer->height, backgroundDc.get(), r.left, r.top,
-             SRCCOPY);
-    }
-  }
-  return true;
+// The paint bitmap is a DIB section: selecting a device-dependent bitmap into a DC costs
+// Wine a trip to the display each time, and every temporary bitmap made compatible with
+// the buffer's DC (for blending, keyed copies) is then a DIB section as well.
+SkinPaint::SkinPaint(HWND window, HBITMAP background)
+    : m_size(ClientSize(window)),
+      m_windowDc(window),
+      m_bitmap(m_size.cx && m_windowDc.get()
+                   ? CreateTopDownDib(m_windowDc.get(), m_size.cx, m_size.cy, nullptr)
+                   : nullptr),
+      m_memory(m_windowDc.get(), m_bitmap.get()) {
+  if (!ok() || !background) return;
+  // The page paints the same bitmap at the same place: the control looks transparent.
+  MemoryDc backgroundDc(m_windowDc.get(), background);
+  if (!backgroundDc.ok()) return;
+  const RECT r = GetRectInParent(window);
+  BitBlt(dc(), 0, 0, width(), height(), backgroundDc.get(), r.left, r.top, SRCCOPY);
 }
 
-void EndSkinPaint(SkinPaintBuffer* buffer) {
-  if (!buffer || !buffer->dc) return;
-  BitBlt(buffer->windowDc, 0, 0, buffer->width, buffer->height, buffer->dc, 0, 0, SRCCOPY);
-  SelectObject(buffer->dc, buffer->oldBitmap);
-  DeleteObject(buffer->bitmap);
-  DeleteDC(buffer->dc);
-  ReleaseDC(buffer->window, buffer->windowDc);
-  *buffer = SkinPaintBuffer{};
+SkinPaint::~SkinPaint() {
+  if (ok()) BitBlt(m_windowDc.get(), 0, 0, width(), height(), dc(), 0, 0, SRCCOPY);
 }
 
-bool HandleCommonSkinMessage(HWND window, UINT message, WPARAM, LPARAM, SkinPaintFn paint,
-                             LRESULT* result) {
-  LRESULT answer = 0;
+LRESULT DefaultSkinMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      answer = 1;  // the paint covers the whole client area
-      break;
-    case WM_PAINT: {
-      // The paint routine draws through its own GetDC: it is also called directly
-      // whenever the state changes.
-      PAINTSTRUCT ps;
-      BeginPaint(window, &ps);
-      if (paint) paint(window);
-      EndPaint(window, &ps);
-      break;
-    }
-    case WM_CAPTURECHANGED: g_tracking = 0; break;
-    default: return false;
+    case WM_ERASEBKGND: return 1;
+    case WM_CAPTURECHANGED: g_tracking = 0; return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
-  if (result) *result = answer;
-  return true;
 }

@@ -56,8 +56,6 @@ SliderClockFn g_wheelClock;
 
 LONG WheelTime() { return g_wheelClock ? g_wheelClock() : GetMessageTime(); }
 
-SliderState* State(HWND window) { return SkinState<SliderState>(window); }
-
 SIZE ClientSize(HWND window) {
   RECT r = {};
   GetClientRect(window, &r);
@@ -172,38 +170,32 @@ void DrawThumb(HWND window, SliderState* s, HDC dc, int w, int h, bool enabled) 
   s->thumbPosition = s->vertical ? h - p : p;
 }
 
-void PaintSlider(HWND window) {
-  SliderState* s = State(window);
-  if (!s) return;
-  SkinPaintBuffer buffer;
-  if (!BeginSkinPaint(window, s->bitmapMode ? nullptr : s->background, &buffer)) return;
-  const int w = buffer.width, h = buffer.height;
+void PaintSlider(HWND window, SliderState* s) {
+  const SkinPaint paint(window, s->bitmapMode ? nullptr : s->background);
+  if (!paint.ok()) return;
+  const int w = paint.width(), h = paint.height();
   const bool enabled = IsWindowEnabled(window) != 0;
   if (s->bitmapMode) {
-    DrawBitmapBackground(s, buffer.dc, w, h);
+    DrawBitmapBackground(s, paint.dc(), w, h);
   } else if (s->groove) {
-    DrawGroove(window, s, buffer.dc, w, h, enabled);
-    DrawTicks(s, buffer.dc, w, h);
+    DrawGroove(window, s, paint.dc(), w, h, enabled);
+    DrawTicks(s, paint.dc(), w, h);
   }
-  DrawThumb(window, s, buffer.dc, w, h, enabled);
-  EndSkinPaint(&buffer);
+  DrawThumb(window, s, paint.dc(), w, h, enabled);
 }
 
 // WM_PAINT: the first paint runs twice so that the second pass knows where the thumb is.
-void PaintSliderMessage(HWND window) {
-  SliderState* s = State(window);
-  if (s && s->firstPaintPending) {
+void PaintSliderMessage(HWND window, SliderState* s) {
+  if (s->firstPaintPending) {
     s->firstPaintPending = 0;
-    PaintSlider(window);
+    PaintSlider(window, s);
   }
-  PaintSlider(window);
+  PaintSlider(window, s);
 }
 
 // --- creation and setters ------------------------------------------------------------
 
-LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
-  SliderState* s = static_cast<SliderState*>(AllocSkinState(window, sizeof(SliderState)));
-  if (!s) return -1;
+LRESULT OnCreate(HWND window, SliderState* s, UINT, WPARAM, LPARAM lParam) {
   const LONG style = GetWindowLongA(window, GWL_STYLE);
   s->vertical = (style & SLDS_VERTICAL) ? 1 : 0;
   s->bitmapMode = (style & SLDS_BITMAP) ? 1 : 0;
@@ -222,23 +214,14 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
-  FreeSkinState(window);
-  return 0;
-}
+LRESULT OnGetValue(HWND, SliderState* s, UINT, WPARAM, LPARAM) { return s->value; }
 
-LRESULT OnGetValue(HWND window, UINT, WPARAM, LPARAM) {
-  SliderState* s = State(window);
-  return s ? s->value : 0;
-}
-
-LRESULT OnSetValue(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  SliderState* s = State(window);
+LRESULT OnSetValue(HWND window, SliderState* s, UINT, WPARAM wParam, LPARAM lParam) {
   const int value = static_cast<int>(wParam);
-  if (!s || value == s->value) return 0;
+  if (value == s->value) return 0;
   s->value = value;
   InvalidateRect(window, nullptr, FALSE);
-  if (lParam) PaintSlider(window);
+  if (lParam) PaintSlider(window, s);
   return 0;
 }
 
@@ -250,10 +233,9 @@ int DefaultPageStep(int span, int trackLength) {
   return step > INT32_MAX ? INT32_MAX : static_cast<int>(step);
 }
 
-LRESULT OnSetRange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-  SliderState* s = State(window);
+LRESULT OnSetRange(HWND window, SliderState* s, UINT, WPARAM wParam, LPARAM lParam) {
   const int minimum = static_cast<int>(wParam), maximum = static_cast<int>(lParam);
-  if (!s || (minimum == s->minimum && maximum == s->maximum)) return 0;
+  if (minimum == s->minimum && maximum == s->maximum) return 0;
   s->minimum = minimum;
   s->maximum = maximum;
   s->span = static_cast<int>(static_cast<int64_t>(maximum) - minimum);
@@ -277,22 +259,17 @@ int* FieldOf(SliderState* s, UINT message) {
   }
 }
 
-LRESULT OnSetField(HWND window, UINT message, WPARAM wParam, LPARAM) {
-  SliderState* s = State(window);
-  if (!s) return 0;
+LRESULT OnSetField(HWND, SliderState* s, UINT message, WPARAM wParam, LPARAM) {
   if (int* field = FieldOf(s, message)) *field = static_cast<int>(wParam);
   return 0;
 }
 
-LRESULT OnSetThumb(HWND window, UINT, WPARAM wParam, LPARAM) {
-  SliderState* s = State(window);
-  if (s) s->thumbImage = reinterpret_cast<const BYTE*>(wParam);
+LRESULT OnSetThumb(HWND, SliderState* s, UINT, WPARAM wParam, LPARAM) {
+  s->thumbImage = reinterpret_cast<const BYTE*>(wParam);
   return 0;
 }
 
-LRESULT OnSetTint(HWND window, UINT message, WPARAM wParam, LPARAM) {
-  SliderState* s = State(window);
-  if (!s) return 0;
+LRESULT OnSetTint(HWND, SliderState* s, UINT message, WPARAM wParam, LPARAM) {
   if (message == SLDM_SETACTIVETINT)
     s->activeTint = static_cast<DWORD>(wParam);
   else
@@ -314,12 +291,10 @@ bool HitsThumb(const SliderState* s, LPARAM lParam) {
 }
 
 // A press starts a drag and changes nothing: there is no jump to the clicked place.
-LRESULT OnLButtonDown(HWND window, UINT, WPARAM, LPARAM lParam) {
-  SliderState* s = State(window);
-  if (!s) return 0;
+LRESULT OnLButtonDown(HWND window, SliderState* s, UINT, WPARAM, LPARAM lParam) {
   s->dragging = 1;
   s->lastCoordinate = AxisCoordinate(s, lParam);
-  PaintSlider(window);
+  PaintSlider(window, s);
   SetCapture(window);
   SetSkinControlTracking(1);
   s->savedCursor = SetCursor(nullptr);
@@ -355,14 +330,13 @@ void RecentrePointer(HWND window, SliderState* s, const RECT& desktop) {
   SetCursorPos((target.left + target.right) / 2, (target.top + target.bottom) / 2);
 }
 
-LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnLButtonUp(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam);
 
-LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SliderState* s = State(window);
-  if (!s || !s->dragging) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT OnMouseMove(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!s->dragging) return DefWindowProcA(window, message, wParam, lParam);
   // The button is up although no release came (it went to another window, or was
   // lost): this move is the release.
-  if (!(wParam & MK_LBUTTON)) return OnLButtonUp(window, WM_LBUTTONUP, wParam, lParam);
+  if (!(wParam & MK_LBUTTON)) return OnLButtonUp(window, s, WM_LBUTTONUP, wParam, lParam);
   POINT pointer = {};
   RECT desktop = {};
   GetCursorPos(&pointer);
@@ -384,7 +358,7 @@ LRESULT OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (s->accelerated) delta = Accelerate(delta);
   s->value = Clamp(s, static_cast<int64_t>(s->value) + delta);
-  PaintSlider(window);
+  PaintSlider(window, s);
   Notify(window, SLDN_CHANGED, static_cast<WPARAM>(s->value));
   return 0;
 }
@@ -402,13 +376,12 @@ void PlacePointerAfterDrag(HWND window, const SliderState* s) {
     SetCursorPos(r.left + s->thumbPosition + 12, (r.top + r.bottom) / 2 - 2);
 }
 
-LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SliderState* s = State(window);
-  if (!s || !s->dragging) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT OnLButtonUp(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!s->dragging) return DefWindowProcA(window, message, wParam, lParam);
   ReleaseCapture();
   SetSkinControlTracking(0);
   s->dragging = 0;
-  PaintSlider(window);
+  PaintSlider(window, s);
   if (s->moved) {
     PlacePointerAfterDrag(window, s);
     Notify(window, SLDN_RELEASED, 0);
@@ -417,7 +390,7 @@ LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT OnLButtonDblClk(HWND window, UINT, WPARAM, LPARAM) {
+LRESULT OnLButtonDblClk(HWND window, SliderState*, UINT, WPARAM, LPARAM) {
   Notify(window, SLDN_DBLCLK, static_cast<WPARAM>(GetDlgCtrlID(window)));
   return 0;
 }
@@ -425,15 +398,14 @@ LRESULT OnLButtonDblClk(HWND window, UINT, WPARAM, LPARAM) {
 // A wheel or key change: clamp, show, then report the change and the end of the gesture.
 void ApplyStep(HWND window, SliderState* s, int64_t change) {
   s->value = Clamp(s, s->value + change);
-  PaintSlider(window);
+  PaintSlider(window, s);
   Notify(window, SLDN_CHANGED, static_cast<WPARAM>(s->value));
   Notify(window, SLDN_RELEASED, 0);
 }
 
 // Quick notches move further: speed = 500 ms / time since the previous wheel message.
-LRESULT OnMouseWheel(HWND window, UINT, WPARAM wParam, LPARAM) {
-  SliderState* s = State(window);
-  if (!s || GetOpenInlineEditor()) return 0;
+LRESULT OnMouseWheel(HWND window, SliderState* s, UINT, WPARAM wParam, LPARAM) {
+  if (GetOpenInlineEditor()) return 0;
   const int delta = static_cast<short>(HIWORD(wParam));
   int notches = delta / kWheelNotch;
   if (notches == 0) notches = delta > 0 ? 1 : -1;
@@ -476,9 +448,7 @@ int64_t KeyDelta(const SliderState* s, KeyChange change) {
   return 0;
 }
 
-LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SliderState* s = State(window);
-  if (!s) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT OnKeyDown(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   for (const SliderKey& k : kSliderKeys) {
     if (k.key != wParam) continue;
     const int64_t change = KeyDelta(s, k.change);
@@ -491,26 +461,37 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // --- focus and dialog code -----------------------------------------------------------
 
-LRESULT OnFocusChange(HWND window, UINT, WPARAM, LPARAM) {
-  PaintSlider(window);  // the thumb tint follows the focus
+LRESULT OnFocusChange(HWND window, SliderState* s, UINT, WPARAM, LPARAM) {
+  PaintSlider(window, s);  // the thumb tint follows the focus
   return 0;
 }
 
-LRESULT OnGetDlgCode(HWND, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
+LRESULT OnGetDlgCode(HWND, SliderState*, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS; }
 
-const SkinMessageEntry kSliderMessages[] = {
-    {WM_CREATE, OnCreate},           {WM_DESTROY, OnDestroy},
-    {WM_LBUTTONDOWN, OnLButtonDown}, {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
-    {WM_MOUSEWHEEL, OnMouseWheel},   {WM_KEYDOWN, OnKeyDown},
-    {WM_SETFOCUS, OnFocusChange},    {WM_KILLFOCUS, OnFocusChange},
-    {WM_GETDLGCODE, OnGetDlgCode},   {SLDM_GETVALUE, OnGetValue},
-    {SLDM_SETVALUE, OnSetValue},     {SLDM_SETRANGE, OnSetRange},
-    {SLDM_SETACCEL, OnSetField},     {SLDM_SETTICKS, OnSetField},
-    {SLDM_SETPAGESTEP, OnSetField},  {SLDM_SETTICKOFFSET, OnSetField},
-    {SLDM_SETBITMAP, OnSetField},    {SLDM_SETTHUMB, OnSetThumb},
-    {SLDM_SETGROOVE, OnSetField},    {SLDM_SETTHUMBLENGTH, OnSetField},
-    {SLDM_SETACTIVETINT, OnSetTint}, {SLDM_SETIDLETINT, OnSetTint},
+const SkinMessageEntry<SliderState> kSliderMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SETFOCUS, OnFocusChange},
+    {WM_KILLFOCUS, OnFocusChange},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {SLDM_GETVALUE, OnGetValue},
+    {SLDM_SETVALUE, OnSetValue},
+    {SLDM_SETRANGE, OnSetRange},
+    {SLDM_SETACCEL, OnSetField},
+    {SLDM_SETTICKS, OnSetField},
+    {SLDM_SETPAGESTEP, OnSetField},
+    {SLDM_SETTICKOFFSET, OnSetField},
+    {SLDM_SETBITMAP, OnSetField},
+    {SLDM_SETTHUMB, OnSetThumb},
+    {SLDM_SETGROOVE, OnSetField},
+    {SLDM_SETTHUMBLENGTH, OnSetField},
+    {SLDM_SETACTIVETINT, OnSetTint},
+    {SLDM_SETIDLETINT, OnSetTint},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // second handles no mouse message at all.
 #include <windows.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinMessageTable.h"
 #include "controls/StaticControls.h"
@@ -16,64 +17,46 @@ struct StaticImageState {
 
 // Where the control has no bitmap (none set, a missing resource, a bitmap smaller than
 // the control) it shows the page background, so it looks empty rather than undefined.
-void PaintStaticImage(HWND image) {
-  StaticImageState* s = SkinState<StaticImageState>(image);
-  if (!s) return;
-  SkinPaintBuffer p;
-  if (!BeginSkinPaint(image, s->background, &p)) return;
-  HBITMAP bitmap =
-      s->bitmapId >= 0 ? LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)) : nullptr;
-  if (bitmap) {
-    BITMAP info = {};
-    GetObjectA(bitmap, sizeof info, &info);
-    HDC source = CreateCompatibleDC(p.dc);
-    if (source) {
-      HGDIOBJ old = SelectObject(source, bitmap);
-      BitBlt(p.dc, 0, 0, info.bmWidth < p.width ? info.bmWidth : p.width,
-             info.bmHeight < p.height ? info.bmHeight : p.height, source, 0, 0, SRCCOPY);
-      SelectObject(source, old);
-      DeleteDC(source);
-    }
-    DeleteObject(bitmap);
-  }
-  EndSkinPaint(&p);
+void PaintStaticImage(HWND image, StaticImageState* s) {
+  const SkinPaint paint(image, s->background);
+  if (!paint.ok() || s->bitmapId < 0) return;
+  const ScopedBitmap bitmap(LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(s->bitmapId)));
+  if (!bitmap.get()) return;
+  BITMAP info = {};
+  GetObjectA(bitmap.get(), sizeof info, &info);
+  const MemoryDc source(paint.dc(), bitmap.get());
+  if (!source.get()) return;
+  const int w = paint.width(), h = paint.height();
+  BitBlt(paint.dc(), 0, 0, info.bmWidth < w ? info.bmWidth : w,
+         info.bmHeight < h ? info.bmHeight : h, source.get(), 0, 0, SRCCOPY);
 }
 
-LRESULT OnCreate(HWND image, UINT, WPARAM, LPARAM lParam) {
-  StaticImageState* s =
-      static_cast<StaticImageState*>(AllocSkinState(image, sizeof(StaticImageState)));
-  if (!s) return -1;
+LRESULT OnCreate(HWND, StaticImageState* s, UINT, WPARAM, LPARAM lParam) {
   s->background = SkinCreateBackground(lParam);
   s->bitmapId = -1;
   return 0;
 }
 
-LRESULT OnDestroy(HWND image, UINT, WPARAM, LPARAM) {
-  FreeSkinState(image);
-  return 0;
-}
-
-LRESULT OnSetBitmap(HWND image, UINT, WPARAM wParam, LPARAM) {
-  StaticImageState* s = SkinState<StaticImageState>(image);
-  if (!s) return 0;
+LRESULT OnSetBitmap(HWND image, StaticImageState* s, UINT, WPARAM wParam, LPARAM) {
   s->bitmapId = static_cast<int>(wParam);
   InvalidateRect(image, nullptr, FALSE);
   return 0;
 }
 
-LRESULT OnClick(HWND image, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnClick(HWND image, StaticImageState*, UINT, WPARAM, LPARAM lParam) {
   PostMessageA(GetParent(image), IMGN_CLICK, static_cast<WPARAM>(GetDlgCtrlID(image)), lParam);
   return 0;
 }
 
-const SkinMessageEntry kStaticImageMessages[] = {
-    {WM_CREATE, OnCreate},     {WM_DESTROY, OnDestroy},     {IMGM_SETBITMAP, OnSetBitmap},
-    {WM_LBUTTONDOWN, OnClick}, {WM_LBUTTONDBLCLK, OnClick},
+const SkinMessageEntry<StaticImageState> kStaticImageMessages[] = {
+    {WM_CREATE, OnCreate},
+    {IMGM_SETBITMAP, OnSetBitmap},
+    {WM_LBUTTONDOWN, OnClick},
+    {WM_LBUTTONDBLCLK, OnClick},
 };
 
-const SkinMessageEntry kStaticNoHitImageMessages[] = {
+const SkinMessageEntry<StaticImageState> kStaticNoHitImageMessages[] = {
     {WM_CREATE, OnCreate},
-    {WM_DESTROY, OnDestroy},
     {IMGM_SETBITMAP, OnSetBitmap},
 };
 

@@ -2,6 +2,7 @@
 
 #include "controls/Edit.h"
 #include "controls/GdiGuards.h"
+#include "controls/SkinDraw.h"
 #include "controls/StaticControls.h"
 
 namespace harness {
@@ -50,9 +51,7 @@ Parent::Parent() {
   RegisterSkinControls();
   m_window = CreateWindowExA(WS_EX_TOPMOST, kParentClass, "", WS_POPUP | WS_VISIBLE, kParentX,
                              kParentY, kParentW, kParentH, nullptr, nullptr, wc.hInstance, nullptr);
-  HDC screen = GetDC(nullptr);
-  m_background = CreateCompatibleBitmap(screen, kParentW, kParentH);
-  ReleaseDC(nullptr, screen);
+  m_background = CreateCompatibleBitmap(WindowDc(nullptr).get(), kParentW, kParentH);
   FillBackground(kBackground);
   SetForegroundWindow(m_window);
 }
@@ -129,16 +128,9 @@ std::vector<COLORREF> ReadWindowPixels(HWND window, int* width, int* height) {
   if (width) *width = w;
   if (height) *height = h;
   std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);  // black where nothing could be read
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   WindowDc windowDc(window);
-  ScopedBitmap dib(CreateDIBSection(windowDc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedBitmap dib(CreateTopDownDib(windowDc.get(), w, h, &bits));
   MemoryDc memory(windowDc.get(), dib.get());
   if (!memory.ok() || !bits) return pixels;
   BitBlt(memory.get(), 0, 0, w, h, windowDc.get(), 0, 0, SRCCOPY);

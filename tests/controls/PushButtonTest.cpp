@@ -8,6 +8,7 @@
 
 #include "controls/PushButton.h"
 #include "controls/SkinDraw.h"
+#include "resources/ResourceIds.h"
 #include "tests/controls/ControlHarness.h"
 
 using harness::Note;
@@ -348,7 +349,7 @@ TEST_F(PushButtonTest, CycleGlyphRightOfTheCaptionLine) {
   HWND b = parent_.Create("kv:PushButton", kId, 69, 44, 76, 21, BTNS_CYCLE);
   SendMessageA(b, BTNM_SETIMAGES, reinterpret_cast<WPARAM>(face.data()), 0);
   SetWindowTextA(b, "");
-  HBITMAP glyph = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(kCycleGlyphId));
+  HBITMAP glyph = LoadBitmapA(GetSkinInstance(), MAKEINTRESOURCEA(IDB_CYCLE_GLYPH));
   ASSERT_NE(glyph, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, glyph);

@@ -7,11 +7,9 @@
 #include "resources/ResourceIds.h"
 #include "controls/SkinDraw.h"
 #include "tests/controls/SkinTestCanvas.h"
+#include "tests/controls/TestResourceIds.h"
 
 namespace {
-
-const int kRleBitmap = 9001;    // tests/controls/rle8.bmp
-const int kPlainBitmap = 9002;  // tests/controls/plain8.bmp
 
 struct Rgbt {
   BYTE r, g, b, t;
@@ -265,7 +263,7 @@ std::vector<COLORREF> ReadBitmap(HBITMAP bitmap, int width, int height) {
 
 TEST(LoadSkinBitmap, ExpandsRunLengthEightBitData) {
   HPALETTE palette = nullptr;
-  HBITMAP bitmap = LoadSkinBitmap(GetModuleHandleA(nullptr), kRleBitmap, &palette);
+  HBITMAP bitmap = LoadSkinBitmap(GetModuleHandleA(nullptr), IDB_TEST_RLE8, &palette);
   ASSERT_NE(bitmap, nullptr);
   ASSERT_NE(palette, nullptr);
   BITMAP info;
@@ -296,7 +294,7 @@ TEST(LoadSkinBitmap, ExpandsRunLengthEightBitData) {
 
 TEST(LoadSkinBitmap, BuildsThePaletteFromTheColourTable) {
   HPALETTE palette = nullptr;
-  HBITMAP bitmap = LoadSkinBitmap(GetModuleHandleA(nullptr), kPlainBitmap, &palette);
+  HBITMAP bitmap = LoadSkinBitmap(GetModuleHandleA(nullptr), IDB_TEST_PLAIN8, &palette);
   ASSERT_NE(bitmap, nullptr);
   ASSERT_NE(palette, nullptr);
   // Entry i of the table is (i, 255 - i, i / 2).
@@ -334,7 +332,7 @@ TEST(LoadSkinBitmap, MissingAndTrueColourResources) {
 TEST(GetRawImage, PointsIntoTheModuleOrIsNull) {
   HINSTANCE self = GetModuleHandleA(nullptr);
   EXPECT_EQ(GetRawImage(self, 9999), nullptr);
-  EXPECT_EQ(GetRawImage(self, kRleBitmap), nullptr);  // a bitmap is no raw image
+  EXPECT_EQ(GetRawImage(self, IDB_TEST_RLE8), nullptr);  // a bitmap is no raw image
   const BYTE* face = GetRawImage(self, IDR_BYPASS_FACE);
   ASSERT_NE(face, nullptr);
   HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(IDR_BYPASS_FACE), RT_RCDATA);

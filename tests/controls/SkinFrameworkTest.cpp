@@ -3,26 +3,48 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "controls/GdiGuards.h"
 #include "controls/SkinControls.h"
 #include "controls/SkinDraw.h"
+#include "controls/SkinMessageTable.h"
 
 namespace {
 
-int g_paints;
 HBITMAP g_background;
 
-void ProbePaint(HWND window) {
-  ++g_paints;
-  SkinPaintBuffer buffer;
-  if (!BeginSkinPaint(window, g_background, &buffer)) return;
-  SetPixel(buffer.dc, 5, 5, RGB(255, 0, 0));
-  EndSkinPaint(&buffer);
+// A skinned class of the test's own, dispatched like the controls.
+struct ProbeState {
+  int created;  // set by WM_CREATE's handler
+  int paints;
+  int untouched[6];
+};
+
+// Answers with the state record its handler was handed.
+enum : UINT { kProbeStateQuery = WM_USER + 1 };
+
+LRESULT OnProbeCreate(HWND, ProbeState* s, UINT, WPARAM, LPARAM) {
+  s->created = 1;
+  return 0;
 }
 
+LRESULT OnProbeStateQuery(HWND, ProbeState* s, UINT, WPARAM, LPARAM) {
+  return reinterpret_cast<LRESULT>(s);
+}
+
+void ProbePaint(HWND window, ProbeState* s) {
+  ++s->paints;
+  const SkinPaint paint(window, g_background);
+  if (!paint.ok()) return;
+  SetPixel(paint.dc(), 5, 5, RGB(255, 0, 0));
+}
+
+const SkinMessageEntry<ProbeState> kProbeMessages[] = {
+    {WM_CREATE, OnProbeCreate},
+    {kProbeStateQuery, OnProbeStateQuery},
+};
+
 LRESULT CALLBACK ProbeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  LRESULT result;
-  if (HandleCommonSkinMessage(w, m, wp, lp, ProbePaint, &result)) return result;
-  return DefWindowProcA(w, m, wp, lp);
+  return DispatchSkinMessage(kProbeMessages, ProbePaint, w, m, wp, lp);
 }
 
 const char* ProbeClass() {
@@ -81,19 +103,32 @@ TEST(RegisterSkinControls, RegistersTheSevenClassesOnceAndAgain) {
 }
 
 TEST(SkinFramework, StateRecordAndCommonMessages) {
-  HWND w = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-  ASSERT_NE(w, nullptr);
+  // The record itself, on a window of a class that keeps none.
+  HWND plain = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(plain, nullptr);
   struct Record {
     int a[8];
   };
-  Record* r = static_cast<Record*>(AllocSkinState(w, sizeof(Record)));
+  Record* r = static_cast<Record*>(AllocSkinState(plain, sizeof(Record)));
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(SkinState<Record>(w), r);
+  EXPECT_EQ(SkinState<Record>(plain), r);
   for (int v : r->a) EXPECT_EQ(v, 0);
-  FreeSkinState(w);
-  EXPECT_EQ(SkinState<Record>(w), nullptr);
-  FreeSkinState(w);  // nothing left to free
+  FreeSkinState(plain);
+  EXPECT_EQ(SkinState<Record>(plain), nullptr);
+  FreeSkinState(plain);  // nothing left to free
+  DestroyWindow(plain);
+
+  // The dispatcher's record: zero-filled before WM_CREATE's handler, then handed to every
+  // handler as it is.
+  HWND w = CreateWindowExA(0, ProbeClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(w, nullptr);
+  ProbeState* s = SkinState<ProbeState>(w);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->created, 1);
+  for (int v : s->untouched) EXPECT_EQ(v, 0);
+  EXPECT_EQ(SendMessageA(w, kProbeStateQuery, 0, 0), reinterpret_cast<LRESULT>(s));
 
   EXPECT_EQ(SendMessageA(w, WM_ERASEBKGND, 0, 0), 1);
   SetSkinControlTracking(1);
@@ -101,28 +136,34 @@ TEST(SkinFramework, StateRecordAndCommonMessages) {
   SendMessageA(w, WM_CAPTURECHANGED, 0, 0);
   EXPECT_EQ(IsSkinControlTracking(), 0);
 
-  g_paints = 0;
   g_background = nullptr;
   ShowWindow(w, SW_SHOWNA);
   InvalidateRect(w, nullptr, FALSE);
   UpdateWindow(w);
-  EXPECT_EQ(g_paints, 1);
+  EXPECT_EQ(s->paints, 1);
   RECT dirty;
+  EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE)) << "WM_PAINT validates the window";
+
+  // Without a record the table is not consulted, and the shared handling goes on.
+  FreeSkinState(w);
+  EXPECT_EQ(SendMessageA(w, kProbeStateQuery, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(w, WM_ERASEBKGND, 0, 0), 1);
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);
   EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE)) << "WM_PAINT validates the window";
   DestroyWindow(w);
 }
 
 TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
   // Background pixel (x, y) = (2x, 4y, 77): every piece tells where it came from.
-  HDC screen = GetDC(nullptr);
-  g_background = CreateCompatibleBitmap(screen, 100, 60);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, g_background);
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 100; ++x) SetPixel(dc, x, y, RGB(2 * x, 4 * y, 77));
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  const ScopedBitmap background(CreateCompatibleBitmap(WindowDc(nullptr).get(), 100, 60));
+  g_background = background.get();
+  {
+    const MemoryDc dc(nullptr, g_background);
+    ASSERT_TRUE(dc.ok());
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) SetPixel(dc.get(), x, y, RGB(2 * x, 4 * y, 77));
+  }
 
   // Unmapping a top-level window costs Wine two seconds without a window manager: the
   // visible parent lives until the process ends.
@@ -139,13 +180,13 @@ TEST(SkinFramework, PaintCopiesTheBackgroundUnderTheControl) {
   UpdateWindow(parent);
   InvalidateRect(child, nullptr, FALSE);
   UpdateWindow(child);
-  HDC cdc = GetDC(child);
-  EXPECT_EQ(GetPixel(cdc, 0, 0), RGB(74, 84, 77));
-  EXPECT_EQ(GetPixel(cdc, 19, 9), RGB(112, 120, 77));
-  EXPECT_EQ(GetPixel(cdc, 5, 5), RGB(255, 0, 0)) << "the content drawn on the memory DC";
-  ReleaseDC(child, cdc);
+  {
+    const WindowDc cdc(child);
+    EXPECT_EQ(GetPixel(cdc.get(), 0, 0), RGB(74, 84, 77));
+    EXPECT_EQ(GetPixel(cdc.get(), 19, 9), RGB(112, 120, 77));
+    EXPECT_EQ(GetPixel(cdc.get(), 5, 5), RGB(255, 0, 0)) << "the content drawn on the memory DC";
+  }
   DestroyWindow(child);
-  DeleteObject(g_background);
   g_background = nullptr;
 }
 

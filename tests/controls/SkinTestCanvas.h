@@ -2,29 +2,19 @@
 #pragma once
 #include <windows.h>
 
+#include "controls/GdiGuards.h"
+#include "controls/SkinDraw.h"
+
 class Canvas {
 public:
-  Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ =
-        CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
+  Canvas(int width, int height)
+      : width_(width),
+        height_(height),
+        bitmap_(CreateTopDownDib(WindowDc(nullptr).get(), width, height,
+                                 reinterpret_cast<void**>(&bits_))),
+        memory_(nullptr, bitmap_.get()) {}
 
-  HDC dc() const { return dc_; }
+  HDC dc() const { return memory_.get(); }
   void Fill(COLORREF c) {
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) Set(x, y, c);
@@ -41,8 +31,7 @@ public:
 
 private:
   int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  DWORD* bits_ = nullptr;
+  DWORD* bits_ = nullptr;  // before bitmap_: the bitmap's creation sets it
+  ScopedBitmap bitmap_;
+  MemoryDc memory_;
 };

@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "controls/GdiGuards.h"
 #include "controls/Meter.h"
 #include "controls/SkinControls.h"
+#include "controls/SkinDraw.h"
 
 namespace {
 
@@ -43,27 +45,19 @@ std::vector<DWORD> WindowPixels(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   const int w = client.right, h = client.bottom;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC windowDc = GetDC(window);
-  HDC memory = CreateCompatibleDC(windowDc);
-  HBITMAP dib = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+  const WindowDc windowDc(window);
+  const ScopedBitmap dib(CreateTopDownDib(windowDc.get(), w, h, &bits));
+  const MemoryDc memory(windowDc.get(), dib.get());
+  if (!memory.ok() || !bits) {
+    ADD_FAILURE() << "the window's pixels cannot be read";
+    return {};
+  }
+  BitBlt(memory.get(), 0, 0, w, h, windowDc.get(), 0, 0, SRCCOPY);
   GdiFlush();
   std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
                             static_cast<const DWORD*>(bits) + w * h);
   for (DWORD& p : pixels) p &= 0xFFFFFF;
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, windowDc);
   return pixels;
 }
 

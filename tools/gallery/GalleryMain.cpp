@@ -9,6 +9,7 @@
 
 #include "resources/ResourceIds.h"
 #include "controls/Edit.h"
+#include "controls/GdiGuards.h"
 #include "controls/Meter.h"
 #include "controls/PushButton.h"
 #include "controls/SkinControls.h"
@@ -179,24 +180,20 @@ void DrawCentredText(HDC dc, int cx, int y, const char* text, COLORREF colour) {
 
 // The page background at the top left, the panel colour elsewhere, titles and captions.
 HBITMAP BuildBackground(HINSTANCE instance) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-  HDC dc = CreateCompatibleDC(screen);
-  HDC page = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const WindowDc screen(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.get(), kWidth, kHeight);
+  const MemoryDc memory(screen.get(), bitmap);
+  HDC dc = memory.get();
   RECT all = {0, 0, kWidth, kHeight};
-  HBRUSH panel = CreateSolidBrush(kPanel);
-  FillRect(dc, &all, panel);
-  DeleteObject(panel);
-  HBITMAP skin = LoadSkinBitmap(instance, IDB_BACKGROUND, nullptr);
-  if (skin) {
-    HGDIOBJ old = SelectObject(page, skin);
-    BitBlt(dc, 0, 0, 428, 330, page, 0, 0, SRCCOPY);
-    SelectObject(page, old);
-    DeleteObject(skin);
+  {
+    const ScopedBrush panel(CreateSolidBrush(kPanel));
+    FillRect(dc, &all, panel.get());
   }
-  DeleteDC(page);
+  const ScopedBitmap skin(LoadSkinBitmap(instance, IDB_BACKGROUND, nullptr));
+  if (skin.get()) {
+    const MemoryDc page(screen.get(), skin.get());
+    BitBlt(dc, 0, 0, 428, 330, page.get(), 0, 0, SRCCOPY);
+  }
   DrawLine(dc, 0, 331, 429, 331, RGB(120, 121, 118));
   DrawLine(dc, 429, 0, 429, 332, RGB(120, 121, 118));
 
@@ -205,18 +202,19 @@ HBITMAP BuildBackground(HINSTANCE instance) {
   lf.lfHeight = 13;
   lf.lfWeight = FW_BOLD;
   lstrcpynA(lf.lfFaceName, "Arial", LF_FACESIZE);
-  HFONT bold = CreateFontIndirectA(&lf);
-  HGDIOBJ oldFont = SelectObject(dc, bold);
-  SetTextColor(dc, RGB(176, 96, 18));
-  for (const SectionTitle& t : kTitles) TextOutA(dc, t.x, t.y, t.text, lstrlenA(t.text));
-  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  const ScopedFont bold(CreateFontIndirectA(&lf));
+  {
+    const SelectedObject titleFont(dc, bold.get());
+    SetTextColor(dc, RGB(176, 96, 18));
+    for (const SectionTitle& t : kTitles) TextOutA(dc, t.x, t.y, t.text, lstrlenA(t.text));
+  }
+  const SelectedObject captionFont(dc, GetStockObject(DEFAULT_GUI_FONT));
   for (const Item& item : kStates) {
     if (item.kind == kSlider && (item.style & SLDS_VERTICAL)) {
       // A slot for the thumb to ride in, as the page has between its meters.
       RECT slot = {item.x + 7, item.y + 4, item.x + 11, item.y + item.h - 4};
-      HBRUSH dark = CreateSolidBrush(RGB(58, 60, 62));
-      FillRect(dc, &slot, dark);
-      DeleteObject(dark);
+      const ScopedBrush dark(CreateSolidBrush(RGB(58, 60, 62)));
+      FillRect(dc, &slot, dark.get());
       DrawLine(dc, item.x + 11, item.y + 4, item.x + 11, item.y + item.h - 3, RGB(236, 236, 232));
       DrawLine(dc, item.x + 7, item.y + item.h - 4, item.x + 12, item.y + item.h - 4,
                RGB(236, 236, 232));
@@ -226,10 +224,6 @@ HBITMAP BuildBackground(HINSTANCE instance) {
     DrawCentredText(dc, item.x + item.w / 2, item.y + item.h + below, item.caption, kSoft);
   }
   DrawCentredText(dc, 214, 336, "the page as the editor lays it out (mode Triggered)", kInk);
-  SelectObject(dc, oldFont);
-  DeleteObject(bold);
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
   return bitmap;
 }
 
@@ -317,11 +311,8 @@ LRESULT CALLBACK GalleryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_ERASEBKGND: {
       HDC dc = reinterpret_cast<HDC>(wp);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, g_background);
-      BitBlt(dc, 0, 0, kWidth, kHeight, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
+      const MemoryDc mem(dc, g_background);
+      BitBlt(dc, 0, 0, kWidth, kHeight, mem.get(), 0, 0, SRCCOPY);
       return 1;
     }
     case WM_LBUTTONDOWN: CloseInlineEditor(); return 0;
@@ -346,13 +337,11 @@ void Pump(DWORD milliseconds) {
 
 // Writes the window's client area as a 24-bit bitmap file.
 bool Capture(HWND window, const char* path) {
-  HDC dc = GetDC(window);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP shot = CreateCompatibleBitmap(dc, kWidth, kHeight);
-  HGDIOBJ old = SelectObject(mem, shot);
-  BitBlt(mem, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  ReleaseDC(window, dc);
+  const WindowDc dc(window);
+  const ScopedBitmap shot(CreateCompatibleBitmap(dc.get(), kWidth, kHeight));
+  MemoryDc mem(dc.get(), shot.get());
+  BitBlt(mem.get(), 0, 0, kWidth, kHeight, dc.get(), 0, 0, SRCCOPY);
+  mem.release();  // GetDIBits wants the bitmap free
 
   const int stride = (kWidth * 3 + 3) & ~3;
   BITMAPINFOHEADER h = {};
@@ -363,11 +352,9 @@ bool Capture(HWND window, const char* path) {
   h.biBitCount = 24;
   h.biSizeImage = stride * kHeight;
   static BYTE bits[((kWidth * 3 + 3) & ~3) * kHeight];
-  const bool read = GetDIBits(mem, shot, 0, kHeight, bits, reinterpret_cast<BITMAPINFO*>(&h),
-                              DIB_RGB_COLORS) == kHeight;
-  DeleteObject(shot);
-  DeleteDC(mem);
-  if (!read) return false;
+  if (GetDIBits(mem.get(), shot.get(), 0, kHeight, bits, reinterpret_cast<BITMAPINFO*>(&h),
+                DIB_RGB_COLORS) != kHeight)
+    return false;
 
   BITMAPFILEHEADER f = {};
   f.bfType = 0x4D42;

@@ -11,12 +11,14 @@ import argparse
 import math
 import os
 import random
+import re
 import struct
 
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 OUT = os.path.join(ROOT, 'resources', 'skin')
+IDS = os.path.join(ROOT, 'resources', 'ResourceIds.h')
 FONTS = '/usr/share/fonts/truetype/dejavu/'
 
 PAGE_W, PAGE_H = 428, 330
@@ -544,10 +546,27 @@ def raw_image(role, w, h):
     raise ValueError(role)
 
 
+def skin_id_names():
+    """Resource number -> its IDB_/IDR_ name in ResourceIds.h. A number's first name wins,
+    so range markers defined after it (IDR_RAW_FIRST) are not taken."""
+    names = {}
+    with open(IDS) as f:
+        for line in f:
+            m = re.match(r'#define\s+(ID[BR]_\w+)\s+(\d+)\b', line)
+            if m:
+                names.setdefault(int(m.group(2)), m.group(1))
+    return names
+
+
 def write_rc(names):
-    lines = ['// Skin bitmaps and raw images (written by tools/skin/make_skin.py).']
+    ids = skin_id_names()
+    missing = [rid for rid, _, _ in names if rid not in ids]
+    if missing:
+        raise SystemExit('make_skin: no name in ResourceIds.h for %s' % missing)
+    lines = ['// Skin bitmaps and raw images (written by tools/skin/make_skin.py).',
+             '#include "ResourceIds.h"']
     for rid, kind, name in names:
-        lines.append('%-5d %-7s "resources/skin/%s"' % (rid, kind, name))
+        lines.append('%-24s %-7s "resources/skin/%s"' % (ids[rid], kind, name))
     with open(os.path.join(ROOT, 'resources', 'skin.rc'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
