@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "StreamUnits.h"
 #include "host/automation/MediaParams.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main() {
   for (DWORD p = 0; p < 14; ++p)
     if (params->AddEnvelope(p, kSegments, segments.data()) != S_OK) return 1;
 
-  const LONGLONG lastPosition = kSegments * kSegmentLength * 44100 / 10000000;
+  const LONGLONG lastPosition = kSegments * kSegmentLength * 44100 / kUnitsPerSecond;
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   volatile float sink = 0.0f;  // keeps the reads

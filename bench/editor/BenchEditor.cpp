@@ -8,46 +8,31 @@
 
 #include "ResourceIds.h"
 #include "bench/common/Seconds.h"
-#include "tests/editor/PageHarness.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 
 // Source -> effect -> sink, so that each block moves the meters, peaks and sweep.
 struct Stream {
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
-  IBaseFilter* effect = nullptr;
+  TestChain chain;
   std::vector<float> frames = std::vector<float>(2 * 512);
   int block = 0;
 
   bool Start(IBaseFilter* filter) {
-    effect = filter;
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
-    MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
-    IPin* input = PinNamed(effect, L"Input");
-    IPin* output = PinNamed(effect, L"Output");
-    const bool ok = SUCCEEDED(source->Pin()->Connect(input, nullptr)) &&
-                    SUCCEEDED(output->Connect(sink->Pin(), nullptr));
-    input->Release();
-    output->Release();
-    return ok && SUCCEEDED(sink->Pause()) && SUCCEEDED(effect->Pause()) &&
-           SUCCEEDED(source->Pause());
+    if (FAILED(chain.Attach(filter))) return false;
+    MakeAudioType(&chain.source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
+    return SUCCEEDED(chain.Connect()) && SUCCEEDED(chain.Run());
   }
   // A block whose level changes from one to the next.
   void Push() {
     const float level = 0.05f + 0.9f * static_cast<float>(block++ % 17) / 16.0f;
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = (i & 2) ? level : -level;
-    sink->Pin()->data.clear();
-    source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false, nullptr,
-                 nullptr);
+    chain.sink->Pin()->data.clear();
+    chain.source->Push(frames.data(), static_cast<long>(frames.size() * sizeof(float)), false,
+                       nullptr, nullptr);
   }
-  void Stop() {
-    source->Stop();
-    effect->Stop();
-    sink->Stop();
-  }
+  void Stop() { chain.Detach(); }
 };
 
 double MedianOf(std::vector<double> values) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 #include <medparam.h>
+#include "StreamUnits.h"
 #include "kit/Kit.h"
 #include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
@@ -53,8 +54,8 @@ HRESULT AutomateAll(IMediaParams* params) {
   for (DWORD i = 0; SUCCEEDED(hr) && i < 14; ++i) {
     MP_ENVELOPE_SEGMENT seg = {};
     seg.rtStart = 0;
-    seg.rtEnd =
-        static_cast<REFERENCE_TIME>(kBlocks) * kFrames * 10000000 / static_cast<LONGLONG>(kRate);
+    seg.rtEnd = static_cast<REFERENCE_TIME>(kBlocks) * kFrames * kUnitsPerSecond /
+                static_cast<LONGLONG>(kRate);
     seg.valStart = i == 0 ? 0.5f : 0.2f;
     seg.valEnd = i == 0 ? 0.5f : 0.8f;
     seg.iCurve = MP_CURVE_LINEAR;

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "StreamUnits.h"
 #include "host/automation/ParamEnvelope.h"
 #include "Segment.h"
 
 namespace {
 
-constexpr double kAt44100 = 44100.0 / 10000000.0;
+constexpr double kAt44100 = 44100.0 / kUnitsPerSecond;
 constexpr bool kAddressSpaceIs32Bit = sizeof(void*) == 4;
 
 ParamDescriptor Descriptor(MP_TYPE type, float min, float max, float neutral, float imin,

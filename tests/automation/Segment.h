@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-constexpr REFERENCE_TIME kSecond = 10000000;  // in 100 ns units
+#include "StreamUnits.h"
+
+constexpr REFERENCE_TIME kSecond = kUnitsPerSecond;
 
 inline MP_ENVELOPE_SEGMENT Seg(REFERENCE_TIME start, REFERENCE_TIME end, float from, float to,
                                DWORD curve = MP_CURVE_LINEAR) {

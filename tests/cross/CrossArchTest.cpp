@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/TestWav.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/HrCheck.h"
@@ -32,7 +32,7 @@ struct Build {
     return std::wstring(tool.begin(), tool.end());
   }
   static std::string FullPath(const char* folder, const char* file) {
-    const std::string relative = TestFolder() + "\\..\\" + folder + "\\" + file;
+    const std::string relative = ExeFolder() + "\\..\\" + folder + "\\" + file;
     char full[MAX_PATH];
     const DWORD n = GetFullPathNameA(relative.c_str(), MAX_PATH, full, nullptr);
     return n && n < MAX_PATH ? std::string(full, n) : relative;

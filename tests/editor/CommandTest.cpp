@@ -10,8 +10,8 @@
 #include "ResourceIds.h"
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
-#include "tests/integration/Server.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
@@ -233,7 +233,7 @@ TEST_F(CommandTest, HelpOpensTheFileBesideTheModuleOrWarnsNamingIt) {
   reader.Join();
   EXPECT_EQ("Unable to open the Velunor:kv Wahwah help file:\n" + path, reader.text);
 
-  const std::string fixture = TestFolder() + "\\editor_help_fixture.chm";
+  const std::string fixture = ExeFolder() + "\\editor_help_fixture.chm";
   ASSERT_TRUE(CopyFileA(hadFile ? aside.c_str() : fixture.c_str(), path.c_str(), FALSE)) << fixture;
   const int windowsBefore = CountProcessWindows();
   MessageBoxReader none;

@@ -13,9 +13,9 @@
 #include "ResourceIds.h"
 #include "controls/PushButton.h"
 #include "kvGuids.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
@@ -62,8 +62,6 @@ HWND WaitForFramePage(DWORD timeoutMs) {
   }
   return page;
 }
-
-std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -131,13 +129,8 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_PEAK_READOUT)));
   if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
 
-  IMediaParams* params = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(filter));
 
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(Centre(IDC_MODE)) + " click 1"));
   PumpMessagesUntil([&] { return Text(IDC_MODE) != "Auto Wah"; }, 3000);
@@ -149,24 +142,13 @@ TEST_F(FrameTest, PageShowsInTheFrameAndAnswersThePointer) {
   GetWindowRect(GetDlgItem(page, IDC_MIX_SLIDER), &r);
   const POINT thumb = {r.right - 14, (r.top + r.bottom) / 2 - 2};
   recorder.calls.clear();
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) +
-                       " mousedown 1 sleep 0.1 mousemove_relative -- -10 0 "
-                       "sleep 0.1 mousemove_relative -- -10 0 sleep 0.1 mouseup 1"));
+  EXPECT_EQ(0, DragWithPointer(thumb, -10, 0));
   PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   int mix = 0;
   engine->GetMix(&mix);
   EXPECT_LT(mix, 100);
   EXPECT_EQ(std::to_string(mix), Text(IDC_MIX_FIELD));
-  EXPECT_EQ(1, recorder.Count("begin"));
-  EXPECT_LE(1, recorder.Count("change"));
-  EXPECT_EQ(1, recorder.Count("end"));
-  if (!recorder.calls.empty()) {
-    EXPECT_EQ("begin 13", recorder.calls.front());
-    EXPECT_EQ("end 13", recorder.calls.back());
-  }
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
-  params->Release();
+  EXPECT_TRUE(recorder.OneCaptureOf(13));
 }
 
 }  // namespace

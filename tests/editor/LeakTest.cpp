@@ -8,8 +8,8 @@
 
 #include "ResourceIds.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/TestFilters.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
@@ -18,16 +18,13 @@ TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PageUnderTest p;
   ASSERT_TRUE(p.Open());
-  IPin* input = PinNamed(p.filter, L"Input");
-  IPin* output = PinNamed(p.filter, L"Output");
-  CTestSource* source = Hold(new CTestSource());
-  CTestSink* sink = Hold(new CTestSink());
+  TestChain chain;
+  chain.Attach(p.filter);
+  CPushSource* source = chain.source;
+  CTestSink* sink = chain.sink;
   MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
-  ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
-  ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
-  ASSERT_HR(S_OK, sink->Pause());
-  ASSERT_HR(S_OK, p.filter->Pause());
-  ASSERT_HR(S_OK, source->Pause());
+  ASSERT_HR(S_OK, chain.Connect());
+  ASSERT_HR(S_OK, chain.Run());
   p.SetParam(kParamMode, kModeTriggered);
 
   // Loud enough to clip now and then, so the lights change images too.
@@ -75,17 +72,7 @@ TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
   EXPECT_EQ(windows, windowsAfter);
   EXPECT_EQ(handles, handlesAfter);
 
-  source->Stop();
-  p.filter->Stop();
-  sink->Stop();
-  source->Pin()->Disconnect();
-  input->Disconnect();
-  output->Disconnect();
-  sink->Pin()->Disconnect();
-  input->Release();
-  output->Release();
-  source->NonDelegatingRelease();
-  sink->NonDelegatingRelease();
+  chain.Detach();
   p.Close();
   CoUninitialize();
 }

@@ -5,7 +5,7 @@
 #include "ResourceIds.h"
 #include "editor/PageTables.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/support/HrCheck.h"
 #include "controls/Edit.h"
 #include "controls/Slider.h"

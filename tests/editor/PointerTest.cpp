@@ -11,9 +11,9 @@
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
 #include "kvGuids.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
@@ -23,8 +23,6 @@ POINT CentreOnScreen(HWND control, int dx = 0, int dy = 0) {
   GetWindowRect(control, &r);
   return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy};
 }
-
-std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 class PointerTest : public ::testing::Test {
 protected:
@@ -68,13 +66,8 @@ TEST_F(PointerTest, ShowsEveryControlVisible) {
 
 TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  IMediaParams* params = nullptr;
-  ASSERT_HR(S_OK, filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(filter));
 
   // A click on Bypass lights it.
   EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_BYPASS))) +
@@ -89,38 +82,21 @@ TEST_F(PointerTest, RealPointerDrivesAButtonTheSliderAndANumberField) {
   GetWindowRect(slider, &r);
   const int thumbX = r.left + (160 - 29) / 2 + 14;
   const POINT thumb = {thumbX, (r.top + r.bottom) / 2 - 2};
-  EXPECT_EQ(0, RunUnix("xdotool mousemove " + At(thumb) +
-                       " mousedown 1 sleep 0.1 mousemove_relative -- 8 0 sleep 0.1 "
-                       "mousemove_relative -- 8 0 sleep 0.1 mouseup 1"));
+  EXPECT_EQ(0, DragWithPointer(thumb, 8, 0));
   PumpMessagesUntil([&] { return recorder.Count("end") > 0; }, 3000);
   const int wah = Param(kParamWah);
   EXPECT_GT(wah, 50);
   EXPECT_EQ(std::to_string(wah), Text(IDC_WAH_FIELD));
-  EXPECT_EQ(1, recorder.Count("begin"));
-  EXPECT_LE(1, recorder.Count("change"));
-  EXPECT_EQ(1, recorder.Count("end"));
-  if (!recorder.calls.empty()) {
-    EXPECT_EQ("begin 1", recorder.calls.front());
-    EXPECT_EQ("end 1", recorder.calls.back());
-  }
+  EXPECT_TRUE(recorder.OneCaptureOf(1));
 
   // A drag over the Output field steps its value.
   const int output = Param(kParamOutput);
-  EXPECT_EQ(
-      0,
-      RunUnix(
-          "xdotool mousemove " + At(CentreOnScreen(GetDlgItem(page, IDC_OUTPUT_FIELD))) +
-          " mousedown 1 sleep 0.1 mousemove_relative -- 0 -6 sleep 0.1 mousemove_relative -- 0 -6 "
-          "sleep 0.1 mouseup 1"));
+  EXPECT_EQ(0, DragWithPointer(CentreOnScreen(GetDlgItem(page, IDC_OUTPUT_FIELD)), 0, -6));
   PumpMessagesUntil([&] { return Param(kParamOutput) != output; }, 3000);
   EXPECT_NE(output, Param(kParamOutput));
   char expected[16];
   snprintf(expected, sizeof(expected), "%d.%d", Param(kParamOutput) / 10, Param(kParamOutput) % 10);
   EXPECT_EQ(expected, Text(IDC_OUTPUT_FIELD));
-
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
-  params->Release();
 }
 
 }  // namespace

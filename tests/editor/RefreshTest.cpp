@@ -11,54 +11,34 @@
 #include "controls/Meter.h"
 #include "controls/Slider.h"
 #include "engine/ParamTable.h"
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 #include "tests/editor/RecordingCallback.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
 
-class RefreshTest : public ::testing::Test {
+// The page's filter between the kit's source and the recording sink.
+class RefreshTest : public ::testing::Test, protected TestChain {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(p.Open());
     ASSERT_HR(S_OK, p.filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)));
-    input = PinNamed(p.filter, L"Input");
-    output = PinNamed(p.filter, L"Output");
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
+    Attach(p.filter);
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
-    ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
-    ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
+    ASSERT_HR(S_OK, Connect());
     PumpMessages(20);  // the format notifications
     p.Tick();
   }
   void TearDown() override {
-    Stop();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
-    input->Release();
-    output->Release();
+    Detach();
     params->Release();
-    source->NonDelegatingRelease();
-    sink->NonDelegatingRelease();
     p.Close();
     CoUninitialize();
   }
-  void Start() {
-    ASSERT_HR(S_OK, sink->Pause());
-    ASSERT_HR(S_OK, p.filter->Pause());
-    ASSERT_HR(S_OK, source->Pause());
-  }
-  void Stop() {
-    source->Stop();
-    p.filter->Stop();
-    sink->Stop();
-  }
+  void Start() { ASSERT_HR(S_OK, TestChain::Run()); }
   // 64 stereo frames of left, right; one frame (10) may differ.
   void Push(float left, float right, int oddFrame = -1, float oddLeft = 0, float oddRight = 0) {
     std::vector<float> frames(128);
@@ -97,10 +77,6 @@ protected:
 
   PageUnderTest p;
   IMediaParams* params = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
 };
 
 TEST_F(RefreshTest, OneClippedSampleOnChannelTwoLightsOnlyItsLight) {
@@ -186,11 +162,8 @@ TEST_F(RefreshTest, HostAutomationIsShownWithinOneTickStoppedAndRunning) {
 }
 
 TEST_F(RefreshTest, SliderGestureReachesTheHostAsOneCaptureEndedByTheTick) {
-  IMediaParamsSetUICallback* setCallback = nullptr;
-  ASSERT_HR(S_OK, params->QueryInterface(IID_IMediaParamsSetUICallback,
-                                         reinterpret_cast<void**>(&setCallback)));
   RecordingCallback recorder;
-  ASSERT_HR(S_OK, setCallback->SetUICallback(&recorder));
+  ASSERT_HR(S_OK, recorder.ListenTo(params));
   HWND slider = p.Control(IDC_WAH_SLIDER);
   for (int value : {60, 61, 62})
     SendMessageA(p.window, SLDN_CHANGED, static_cast<WPARAM>(value),
@@ -203,8 +176,6 @@ TEST_F(RefreshTest, SliderGestureReachesTheHostAsOneCaptureEndedByTheTick) {
   EXPECT_EQ("end 1", recorder.calls[4]);
   p.Tick();
   EXPECT_EQ(5u, recorder.calls.size());
-  setCallback->SetUICallback(nullptr);
-  setCallback->Release();
 }
 
 }  // namespace

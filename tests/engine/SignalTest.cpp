@@ -30,6 +30,14 @@ void Apply(TestEngine& engine, const int (&v)[14]) {
   engine.SetAllParams(&b);
 }
 
+// The settings applied, then a mono 64-bit float stream at 44100 Hz started.
+void StartMono64(TestEngine& engine, const int (&v)[14]) {
+  // The engine reads the format record again at each recomputation: it must outlive it.
+  static const WAVEFORMATEX kFormat = MakeFormat(3, 1, 44100, 64);
+  Apply(engine, v);
+  engine.StartStream(&kFormat);
+}
+
 // Two tones in bursts that cross the trigger threshold; channel 2 differs.
 std::vector<double> TestSignal(int frames, int channels) {
   std::vector<double> x(static_cast<size_t>(frames) * channels);
@@ -192,13 +200,11 @@ TEST(SignalPath, BothPathsGiveTheSameBits) {
 // A stream with the given values in it, one frame processed.
 struct OneFrame {
   explicit OneFrame(const int (&v)[14], double x = 0.0) {
-    Apply(engine, v);
-    engine.StartStream(&format);
+    StartMono64(engine, v);
     double sample = x;
     engine.ProcessDouble(&sample, 1);
     out = sample;
   }
-  WAVEFORMATEX format = MakeFormat(3, 1, 44100, 64);
   TestEngine engine;
   double out;
 };
@@ -278,9 +284,7 @@ std::vector<double> DisplayPerFrame(TestEngine& engine, int frames, double x = 0
 TEST(Sweep, AutoWahPeaksAtHalfABeatAndRestartsAfterABeat) {
   TestEngine engine;
   int v[14] = {1, 0, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
-  Apply(engine, v);
-  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
-  engine.StartStream(&f);
+  StartMono64(engine, v);
   EXPECT_EQ(engine.Derived().lfoIncrement, 1.0 / 22050);
   const std::vector<double> shown = DisplayPerFrame(engine, 22052);
   size_t peak = 0;
@@ -303,9 +307,7 @@ TEST(Sweep, AutoWahPeaksAtHalfABeatAndRestartsAfterABeat) {
 TEST(Sweep, AutoWahAtWah100StartsAtTheTopAndFalls) {
   TestEngine engine;
   const int v[14] = {1, 100, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
-  Apply(engine, v);
-  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
-  engine.StartStream(&f);
+  StartMono64(engine, v);
   const std::vector<double> shown = DisplayPerFrame(engine, 3);
   EXPECT_EQ(shown[0], 1.0);
   EXPECT_LT(shown[1], 1.0);
@@ -315,9 +317,7 @@ TEST(Sweep, AutoWahAtWah100StartsAtTheTopAndFalls) {
 TEST(Sweep, ManualGlidesTowardTheWahSetting) {
   TestEngine engine;
   int v[14] = {0, 50, 784, 74, -11, 2020, 25, -20, 120, 200, 300, -200, 120, 100};
-  Apply(engine, v);
-  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
-  engine.StartStream(&f);
+  StartMono64(engine, v);
   DisplayPerFrame(engine, 1);
   EXPECT_EQ(engine.SweepDisplay(), 0.5);
   EXPECT_EQ(engine.GetWahPosition(), 500);
@@ -329,12 +329,9 @@ TEST(Sweep, ManualGlidesTowardTheWahSetting) {
 TEST(Sweep, TriggeredCountsALevelEqualToTheThresholdAsBelow) {
   // Threshold 0 dB: the threshold level is exactly 1.0.
   const int v[14] = {2, 100, 784, 74, -11, 2020, 25, -20, 120, 10, 300, 0, 120, 100};
-  const WAVEFORMATEX f = MakeFormat(3, 1, 44100, 64);
   TestEngine atThreshold, above;
-  Apply(atThreshold, v);
-  Apply(above, v);
-  atThreshold.StartStream(&f);
-  above.StartStream(&f);
+  StartMono64(atThreshold, v);
+  StartMono64(above, v);
   EXPECT_EQ(atThreshold.Derived().thresholdLevel, 1.0);
   DisplayPerFrame(atThreshold, 100, 1.0);  // 1.0 + guard is 1.0 in double
   DisplayPerFrame(above, 100, 1.5);

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/ToolRunner.h"
 
 namespace {

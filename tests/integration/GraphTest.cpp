@@ -6,7 +6,7 @@
 #include <cstring>
 #include <medparam.h>
 #include <mmreg.h>
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/integration/SystemGraph.h"
 
 namespace {

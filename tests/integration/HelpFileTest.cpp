@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void PumpMessages() {
 TEST(HelpFile, LiesBesideTheServerAndOpensWithItsTitle) {
   HtmlHelpAFn htmlHelp = HtmlHelpFunction();
   ASSERT_NE(htmlHelp, nullptr) << "hhctrl.ocx or its ordinal 14 is missing";
-  const std::string path = TestFolder() + "\\" + kHelpFileName;
+  const std::string path = ExeFolder() + "\\" + kHelpFileName;
   ASSERT_NE(GetFileAttributesA(ServerPath().c_str()), INVALID_FILE_ATTRIBUTES) << ServerPath();
   ASSERT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path << " was not built";
 
@@ -59,7 +59,7 @@ TEST(HelpFile, LiesBesideTheServerAndOpensWithItsTitle) {
 TEST(HelpFile, MissingFileGivesNoWindow) {
   HtmlHelpAFn htmlHelp = HtmlHelpFunction();
   ASSERT_NE(htmlHelp, nullptr);
-  const std::string path = TestFolder() + "\\no-such-help-file.chm";
+  const std::string path = ExeFolder() + "\\no-such-help-file.chm";
   ASSERT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(htmlHelp(GetDesktopWindow(), path.c_str(), kDisplayTopic, 0), nullptr);
 }

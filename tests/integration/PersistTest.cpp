@@ -6,7 +6,7 @@
 #include "HostInterfaces.h"
 #include "IQvPlugInProp.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/HrCheck.h"
 
 namespace {
@@ -90,7 +90,7 @@ std::wstring PageTitle(IClassFactory* pages) {
 
 TEST(PropertyFrame, ThePageOpensInTheSystemsFrame) {
   ASSERT_HR(S_OK, OleInitialize(nullptr));
-  const Server& server = TheServer();
+  const ServerModule& server = TheServer();
   ASSERT_TRUE(server.getClassObject) << "cannot load " << ServerPath();
 
   // The frame creates the page by class identifier; this process offers the server's

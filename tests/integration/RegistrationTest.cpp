@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/MapperFinds.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include "HostInterfaces.h"
 #include "IQvPlugInProp.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/CountingOuter.h"
+#include "tests/support/Server.h"
 
 namespace {
 
@@ -70,29 +71,12 @@ TEST_F(ServerTest, CanUnloadOnlyWhenNoFactoryObjectOrLockIsLeft) {
   EXPECT_HR(S_OK, TheServer().canUnloadNow());
 }
 
-// A controlling object that hands everything but IUnknown to the filter inside it.
-class Outer : public IUnknown {
-public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->QueryInterface(riid, ppv);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
-  ULONG STDMETHODCALLTYPE Release() override { return --count; }
-  IUnknown* inner = nullptr;
-  ULONG count = 1;
-};
-
 TEST_F(ServerTest, FactoryChecksArgumentsAndAggregationRequest) {
   IClassFactory* factory = nullptr;
   ASSERT_HR(S_OK, TheServer().getClassObject(CLSID_kvWahwah, IID_IClassFactory,
                                              reinterpret_cast<void**>(&factory)));
   EXPECT_HR(E_POINTER, factory->CreateInstance(nullptr, IID_IBaseFilter, nullptr));
-  Outer outer;  // never called: the request is refused first
+  CountingOuter outer;  // never called: the request is refused first
   void* object = reinterpret_cast<void*>(1);
   EXPECT_HR(E_NOINTERFACE, factory->CreateInstance(&outer, IID_IBaseFilter, &object));
   EXPECT_EQ(1u, outer.count);
@@ -103,7 +87,7 @@ TEST_F(ServerTest, FactoryChecksArgumentsAndAggregationRequest) {
 }
 
 TEST_F(ServerTest, AggregatedFilterSendsEveryFaceToTheOuterObject) {
-  Outer outer;
+  CountingOuter outer;
   ASSERT_HR(S_OK, CreateFilter(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
   EXPECT_EQ(1u, outer.count);
   IBaseFilter* filter = nullptr;

@@ -8,60 +8,35 @@
 #include <uuids.h>
 #include "IQvPlugInProp.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 
-// Test source → our filter → test sink, connected directly (no graph).
-class StreamTest : public ::testing::Test {
+// The kit's source → our filter → the recording sink, connected directly (no graph).
+class StreamTest : public ::testing::Test, protected TestChain {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ASSERT_HR(S_OK, CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&effect)));
-    effect->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(&prop));
-    effect->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params));
-    input = PinNamed(effect, L"Input");
-    output = PinNamed(effect, L"Output");
-    ASSERT_TRUE(input && output);
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
+    IBaseFilter* created = nullptr;
+    ASSERT_HR(S_OK, CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&created)));
+    created->QueryInterface(IID_IQvPlugInProp, reinterpret_cast<void**>(&prop));
+    created->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params));
+    ASSERT_HR(S_OK, Attach(created));
   }
   void TearDown() override {
-    effect->Stop();
-    source->Stop();
-    sink->Stop();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
-    input->Release();
-    output->Release();
+    IBaseFilter* created = effect;
+    Detach();
     params->Release();
     prop->Release();
-    EXPECT_EQ(0u, effect->Release());
-    source->NonDelegatingRelease();
-    sink->NonDelegatingRelease();
+    EXPECT_EQ(0u, created->Release());
     CoUninitialize();
   }
   HRESULT Connect(WORD tag, WORD channels, DWORD rate, WORD bits, WORD blockAlign = 0) {
     MakeAudioType(&source->Pin()->offered, tag, channels, rate, bits, blockAlign);
-    HRESULT hr = source->Pin()->Connect(input, nullptr);
-    if (SUCCEEDED(hr)) hr = output->Connect(sink->Pin(), nullptr);
-    return hr;
+    return TestChain::Connect();
   }
-  HRESULT Start() {
-    HRESULT hr = sink->Pause();
-    if (SUCCEEDED(hr)) hr = effect->Pause();
-    if (SUCCEEDED(hr)) hr = source->Pause();
-    return hr;
-  }
-  HRESULT Stop() {
-    source->Stop();
-    HRESULT hr = effect->Stop();
-    sink->Stop();
-    return hr;
-  }
+  HRESULT Start() { return TestChain::Run(); }
   HRESULT Push16(int frames, bool discontinuity, REFERENCE_TIME start, bool timed = true) {
     std::vector<INT16> pcm(static_cast<size_t>(frames) * 2, 1000);
     return source->Push(pcm.data(), frames * 4, discontinuity, timed ? &start : nullptr, nullptr);
@@ -82,13 +57,8 @@ protected:
     return v;
   }
 
-  IBaseFilter* effect = nullptr;
   IQvPlugInProp* prop = nullptr;
   IMediaParams* params = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
 };
 
 TEST_F(StreamTest, AcceptsExactlyTheListedFormats) {

@@ -1,6 +1,6 @@
 #include "tests/integration/SystemGraph.h"
 #include <cmath>
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include "tests/support/ReferenceWah.h"
 
 namespace {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "StreamUnits.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/HandleCount.h"
+#include "tests/support/Server.h"
+#include "tests/support/TestFilters.h"
 
 namespace {
 
@@ -21,16 +23,6 @@ std::string HrText(HRESULT hr) {
   char text[16];
   snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
   return text;
-}
-
-// GetProcessHandleCount answers 0 under Wine: count the values that name a handle.
-int OpenHandles() {
-  int count = 0;
-  for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
 }
 
 // Bytes in use in every heap of the process.
@@ -52,44 +44,25 @@ SIZE_T HeapBytesInUse() {
 // pushed through and stopped. An empty string when all of them came out.
 std::string StreamThrough(IBaseFilter* effect) {
   const int kBlocks = 4, kFrames = 1024;
-  CTestSource* source = Hold(new CTestSource());
-  CTestSink* sink = Hold(new CTestSink());
-  IPin* input = PinNamed(effect, L"Input");
-  IPin* output = PinNamed(effect, L"Output");
-  std::string failure;
-  HRESULT hr = input && output ? S_OK : E_NOINTERFACE;
+  TestChain chain;
+  HRESULT hr = chain.Attach(effect);
   if (SUCCEEDED(hr)) {
-    MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
-    hr = source->Pin()->Connect(input, nullptr);
+    MakeAudioType(&chain.source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
+    hr = chain.Connect();
   }
-  if (SUCCEEDED(hr)) hr = output->Connect(sink->Pin(), nullptr);
-  if (SUCCEEDED(hr)) hr = sink->Pause();
-  if (SUCCEEDED(hr)) hr = effect->Pause();
-  if (SUCCEEDED(hr)) hr = source->Pause();
+  if (SUCCEEDED(hr)) hr = chain.Run();
   std::vector<INT16> pcm(kFrames * 2, 1000);
   for (int i = 0; SUCCEEDED(hr) && i < kBlocks; ++i) {
-    REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * 10000000 / 44100;
-    hr = source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
+    REFERENCE_TIME start = REFERENCE_TIME(i) * kFrames * kUnitsPerSecond / 44100;
+    hr = chain.source->Push(pcm.data(), kFrames * 4, i == 0, &start, nullptr);
   }
+  const std::vector<BYTE>& out = chain.sink->Pin()->data;
+  std::string failure;
   if (FAILED(hr))
     failure = "streaming: " + HrText(hr);
-  else if (sink->Pin()->data.size() != size_t(kBlocks) * kFrames * 4)
-    failure = "streaming: " + std::to_string(sink->Pin()->data.size()) + " bytes came out";
-  source->Stop();
-  effect->Stop();
-  sink->Stop();
-  source->Pin()->Disconnect();
-  sink->Pin()->Disconnect();
-  if (input) {
-    input->Disconnect();
-    input->Release();
-  }
-  if (output) {
-    output->Disconnect();
-    output->Release();
-  }
-  source->NonDelegatingRelease();
-  sink->NonDelegatingRelease();
+  else if (out.size() != size_t(kBlocks) * kFrames * 4)
+    failure = "streaming: " + std::to_string(out.size()) + " bytes came out";
+  chain.Detach();
   return failure;
 }
 
@@ -99,9 +72,9 @@ std::string OneCycle() {
   HMODULE module = LoadLibraryA(ServerPath().c_str());
   if (!module) return "LoadLibrary failed: " + std::to_string(GetLastError());
   std::string failure;
-  auto getClassObject = reinterpret_cast<Server::GetClassObjectFn>(
+  auto getClassObject = reinterpret_cast<ServerModule::GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-  auto canUnloadNow = reinterpret_cast<Server::PlainFn>(
+  auto canUnloadNow = reinterpret_cast<ServerModule::PlainFn>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
   IClassFactory* factory = nullptr;
   HRESULT hr = getClassObject ? getClassObject(CLSID_kvWahwah, IID_IClassFactory,
@@ -140,14 +113,14 @@ TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
   const DWORD kBudgetMs = 60000;
   // The system's own one-time state (COM, the loader) settles in the first cycles.
   for (int i = 0; i < kWarmUp; ++i) ASSERT_EQ("", OneCycle());
-  const int handles = OpenHandles();
+  const int handles = CountKernelHandles();
   const SIZE_T heap = HeapBytesInUse();
   const DWORD start = GetTickCount();
   for (int i = 0; i < kCycles; ++i) {
     ASSERT_EQ("", OneCycle()) << "cycle " << i;
     ASSERT_LT(GetTickCount() - start, kBudgetMs) << "after " << i + 1 << " cycles";
   }
-  const int handlesAfter = OpenHandles();
+  const int handlesAfter = CountKernelHandles();
   const SIZE_T heapAfter = HeapBytesInUse();
   printf("%d cycles in %lu ms: %+d handles, %+ld heap bytes\n", kCycles,
          static_cast<unsigned long>(GetTickCount() - start), handlesAfter - handles,

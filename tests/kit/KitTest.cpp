@@ -5,13 +5,17 @@
 #include <cstring>
 #include <functional>
 #include "kit/Kit.h"
-#include "tests/kit/TestFilters.h"
+#include "tests/support/CountingOuter.h"
+#include "tests/support/TestFilters.h"
 #include "tests/support/TestWatchdog.h"
 #include "tests/support/HrCheck.h"
 #include <uuids.h>
 
 namespace {
 
+// A class no factory template lists.
+const CLSID CLSID_Unlisted = {
+    0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x02}};
 const CLSID CLSID_Negate = {
     0x6E0B9C10, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x00, 0x03}};
 
@@ -46,28 +50,18 @@ public:
   std::vector<PIN_DIRECTION> typesSet;
 };
 
-class KitTest : public ::testing::Test {
+// CNegate between the kit's source and the recording sink.
+class KitTest : public ::testing::Test, protected TestChain {
 protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     filter = Hold(new CNegate());
-    source = Hold(new CTestSource());
-    sink = Hold(new CTestSink());
-    input = PinNamed(filter, L"Input");
-    output = PinNamed(filter, L"Output");
+    Attach(filter);
     MakeAudioType(&source->Pin()->offered, WAVE_FORMAT_PCM, 2, 44100, 16);
   }
   void TearDown() override {
-    StopAll();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
-    input->Release();
-    output->Release();
+    Detach();
     EXPECT_EQ(0u, filter->NonDelegatingRelease());
-    source->NonDelegatingRelease();
-    sink->NonDelegatingRelease();
     EXPECT_EQ(0, KitLiveObjectCount());
     CoUninitialize();
   }
@@ -81,26 +75,13 @@ protected:
       ASSERT_HR(S_OK, output->Connect(sink->Pin(), nullptr));
     }
   }
-  void PauseAll() {
-    ASSERT_HR(S_OK, sink->Pause());
-    ASSERT_HR(S_OK, filter->Pause());
-    ASSERT_HR(S_OK, source->Pause());
-  }
-  void StopAll() {
-    source->Stop();
-    filter->Stop();
-    sink->Stop();
-  }
+  void PauseAll() { ASSERT_HR(S_OK, TestChain::Run()); }
   HRESULT PushFrames(const std::vector<INT16>& pcm, IMediaSample** sent = nullptr) {
     return source->Push(pcm.data(), static_cast<long>(pcm.size() * 2), false, nullptr, nullptr,
                         sent);
   }
 
-  CNegate* filter = nullptr;
-  CTestSource* source = nullptr;
-  CTestSink* sink = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
+  CNegate* filter = nullptr;  // the chain's effect
 };
 
 TEST_F(KitTest, Interfaces) {
@@ -150,31 +131,16 @@ TEST_F(KitTest, Interfaces) {
   renderer->NonDelegatingRelease();
 }
 
-// Counts its own references; hands everything else to the inner object.
-class Outer : public IUnknown {
-public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->NonDelegatingQueryInterface(riid, ppv);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
-  ULONG STDMETHODCALLTYPE Release() override { return --count; }
-  CNegate* inner = nullptr;
-  ULONG count = 1;
-};
-
 TEST_F(KitTest, Aggregation) {
-  Outer outer;
-  outer.inner = Hold(new CNegate(&outer));
+  CountingOuter outer;
+  CNegate* inner = Hold(new CNegate(&outer));
+  // The non-delegating face stands in for an IUnknown (same slots).
+  outer.inner = reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(inner));
   IBaseFilter* face = nullptr;
-  ASSERT_HR(S_OK, outer.inner->NonDelegatingQueryInterface(IID_IBaseFilter,
-                                                           reinterpret_cast<void**>(&face)));
+  ASSERT_HR(S_OK,
+            inner->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&face)));
   EXPECT_EQ(2u, outer.count);
-  EXPECT_EQ(1, outer.inner->RefCount());
+  EXPECT_EQ(1, inner->RefCount());
   IUnknown* identity = nullptr;
   face->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
   EXPECT_EQ(static_cast<IUnknown*>(&outer), identity);
@@ -185,7 +151,7 @@ TEST_F(KitTest, Aggregation) {
   pin->Release();
   face->Release();
   EXPECT_EQ(1u, outer.count);
-  EXPECT_EQ(0u, outer.inner->NonDelegatingRelease());
+  EXPECT_EQ(0u, inner->NonDelegatingRelease());
 }
 
 TEST_F(KitTest, PinEnumeration) {
@@ -379,14 +345,11 @@ TEST_F(KitTest, StreamingProcessesInPlaceWhateverTheAllocators) {
     EXPECT_EQ(sent, sink->Pin()->samples[0]);
     const std::vector<INT16> negated = {-1, 2, -300, 400, -32767, 32767};
     EXPECT_EQ(0, std::memcmp(negated.data(), sink->Pin()->data.data(), 12));
-    StopAll();
+    Stop();
     EXPECT_EQ(arrangement + 1, filter->starts);
     EXPECT_EQ(arrangement + 1, filter->stops);
     if (upstream) upstream->Release();
-    source->Pin()->Disconnect();
-    input->Disconnect();
-    output->Disconnect();
-    sink->Pin()->Disconnect();
+    Disconnect();
     sink->Pin()->samples.clear();
     sink->Pin()->data.clear();
   }
@@ -408,7 +371,7 @@ TEST_F(KitTest, StreamingStateEndOfStreamAndSegments) {
   EXPECT_EQ(1, sink->Pin()->endOfStreams);
   EXPECT_HR(VFW_E_SAMPLE_REJECTED_EOS, PushFrames(pcm));
   ASSERT_HR(S_OK, filter->Run(0));
-  StopAll();
+  Stop();
   ASSERT_HR(S_OK, filter->Pause());  // a new start clears the end of stream
   ASSERT_HR(S_OK, sink->Pause());
   ASSERT_HR(S_OK, source->Pause());
@@ -509,9 +472,9 @@ TEST(KitFactoryTest, TemplatesCreateObjectsAndCountThem) {
   const LONG base = KitLiveObjectCount();
   IClassFactory* factory = nullptr;
   EXPECT_HR(CLASS_E_CLASSNOTAVAILABLE,
-            KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IClassFactory,
+            KitGetClassObject(kTestTemplates, 3, CLSID_Unlisted, IID_IClassFactory,
                               reinterpret_cast<void**>(&factory)));
-  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_TestSink, IID_IBaseFilter,
+  EXPECT_HR(E_NOINTERFACE, KitGetClassObject(kTestTemplates, 3, CLSID_Unlisted, IID_IBaseFilter,
                                              reinterpret_cast<void**>(&factory)));
   // The interface comes first, even before the result pointer.
   EXPECT_HR(E_NOINTERFACE,

@@ -134,17 +134,12 @@ HRESULT STDMETHODCALLTYPE RecordingEngine::SaveUndo(int controlId) {
     Log("Set" #Name, value, fromEditor);                                             \
     return TestEngine::Set##Name(value, fromEditor);                                 \
   }
-KV_RECORDED_SETTER(Mode)
-KV_RECORDED_SETTER(Wah)
-KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain)
-    KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain)
-        KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release)
-            KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
+KV_FOR_EACH_SETTER(KV_RECORDED_SETTER)
 #undef KV_RECORDED_SETTER
 
-    // ---- TestPage ---------------------------------------------------------------------------
+// ---- TestPage ---------------------------------------------------------------------------
 
-    TestPage::TestPage(IQvPlugInProp* engine) {
+TestPage::TestPage(IQvPlugInProp* engine) {
   RegisterClasses();
   g_releases = 0;
   window_ = CreateWindowA(kPageClass, "Test page", WS_OVERLAPPEDWINDOW, 100, 100, 440, 360, nullptr,

@@ -17,6 +17,13 @@
 #include "tests/presets/PresetTestSupport.h"
 #include "tests/support/TestEngine.h"
 
+// The fourteen setters of the engine interface, one X(Name) each, in index order.
+// clang-format off
+#define KV_FOR_EACH_SETTER(X) \
+  X(Mode) X(Wah) X(LowFreq) X(LowQ) X(LowGain) X(HighFreq) X(HighQ) X(HighGain) X(Tempo) \
+  X(Attack) X(Release) X(Threshold) X(Output) X(Mix)
+// clang-format on
+
 // The engine with SaveUndo and the fourteen setters logged as "SaveUndo(-2)",
 // "SetMix(100,1)", ...
 class RecordingEngine : public engine_test::TestEngine {
@@ -25,17 +32,13 @@ public:
   ParamBlock Values();  // the live values, in index order
 
   HRESULT STDMETHODCALLTYPE SaveUndo(int controlId) override;
-#define KV_RECORDED_SETTER(Name) \
+#define KV_DECLARE_SETTER(Name) \
   HRESULT STDMETHODCALLTYPE Set##Name(int value, BOOL fromEditor) override;
-  KV_RECORDED_SETTER(Mode)
-  KV_RECORDED_SETTER(Wah)
-  KV_RECORDED_SETTER(LowFreq) KV_RECORDED_SETTER(LowQ) KV_RECORDED_SETTER(LowGain)
-      KV_RECORDED_SETTER(HighFreq) KV_RECORDED_SETTER(HighQ) KV_RECORDED_SETTER(HighGain)
-          KV_RECORDED_SETTER(Tempo) KV_RECORDED_SETTER(Attack) KV_RECORDED_SETTER(Release)
-              KV_RECORDED_SETTER(Threshold) KV_RECORDED_SETTER(Output) KV_RECORDED_SETTER(Mix)
-#undef KV_RECORDED_SETTER
+  KV_FOR_EACH_SETTER(KV_DECLARE_SETTER)
+#undef KV_DECLARE_SETTER
 
-                  private : void Log(const char* name, int value, BOOL fromEditor);
+private:
+  void Log(const char* name, int value, BOOL fromEditor);
 };
 
 // A shown top-level window like the editor page: answers PGM_GETPRESETDATA with the

@@ -2,17 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <uuids.h>
 
-#include "kvGuids.h"
-
 namespace {
-const CLSID CLSID_ValidateSource = {
-    0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x01}};
-const CLSID CLSID_ValidateSink = {
-    0x6E0B9C11, 0x5A1C, 0x4E1B, {0x9B, 0x7E, 0x2C, 0x4F, 0x8D, 0x3A, 0x01, 0x02}};
-
 template <typename T>
 bool AllFinite(const BYTE* p, long bytes) {
   const T* v = reinterpret_cast<const T*>(p);
@@ -52,67 +44,7 @@ void MakeStreamType(CMediaType* mt, const StreamFormat& f) {
   mt->SetFormat(reinterpret_cast<const BYTE*>(&wf), bytes);
 }
 
-// --- source ---
-
-CValidateSourcePin::CValidateSourcePin(CValidateSource* filter, CCritSec* lock)
-    : CBaseOutputPin(filter, lock, L"Out") {}
-
-HRESULT CValidateSourcePin::CheckMediaType(const CMediaType* mt) {
-  return mt->Equals(offered) ? S_OK : S_FALSE;
-}
-
-HRESULT CValidateSourcePin::GetMediaType(int position, CMediaType* mt) {
-  if (position < 0) return E_INVALIDARG;
-  if (position > 0 || offered.IsEmpty()) return VFW_S_NO_MORE_ITEMS;
-  return mt->Set(offered);
-}
-
-HRESULT CValidateSourcePin::DecideBufferSize(IMemAllocator* allocator,
-                                             ALLOCATOR_PROPERTIES* request) {
-  ALLOCATOR_PROPERTIES want = *request, actual = {};
-  if (want.cBuffers < 2) want.cBuffers = 2;
-  if (want.cbBuffer < bufferBytes) want.cbBuffer = bufferBytes;
-  if (want.cbAlign < 1) want.cbAlign = 1;
-  return allocator->SetProperties(&want, &actual);
-}
-
-CValidateSource::CValidateSource() : CBaseFilter(nullptr, &lock, CLSID_ValidateSource) {
-  m_pin = new CValidateSourcePin(this, &lock);
-}
-
-CValidateSource::~CValidateSource() { delete m_pin; }
-
-HRESULT CValidateSource::Push(const void* bytes, long length, bool discontinuity,
-                              const REFERENCE_TIME* start, bool finite, CValidateSinkPin* expect) {
-  IMediaSample* sample = nullptr;
-  HRESULT hr = m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
-  if (FAILED(hr)) return hr;
-  BYTE* p = nullptr;
-  sample->GetPointer(&p);
-  if (length > sample->GetSize()) length = sample->GetSize();
-  if (length > 0) std::memcpy(p, bytes, static_cast<size_t>(length));
-  sample->SetActualDataLength(length);
-  sample->SetDiscontinuity(discontinuity);
-  REFERENCE_TIME s = start ? *start : 0, e = s + 1;
-  sample->SetTime(start ? &s : nullptr, start ? &e : nullptr);
-  if (expect) {
-    expect->expectedBuffer = p;
-    expect->expectedMaxBytes = length;
-    expect->inputFinite = finite;
-  }
-  hr = m_pin->Deliver(sample);
-  sample->Release();
-  return hr;
-}
-
 // --- sink ---
-
-CValidateSinkPin::CValidateSinkPin(CValidateSink* filter, CCritSec* lock)
-    : CBaseInputPin(filter, lock, L"In") {}
-
-HRESULT CValidateSinkPin::CheckMediaType(const CMediaType* mt) {
-  return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
-}
 
 HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
@@ -134,61 +66,22 @@ HRESULT STDMETHODCALLTYPE CValidateSinkPin::Receive(IMediaSample* sample) {
   return S_OK;
 }
 
-CValidateSink::CValidateSink() : CBaseFilter(nullptr, &lock, CLSID_ValidateSink) {
-  m_pin = new CValidateSinkPin(this, &lock);
-  m_miscFlags = AM_FILTER_MISC_FLAGS_IS_RENDERER;
-}
-
-CValidateSink::~CValidateSink() { delete m_pin; }
-
-// --- the server and the chain ---
-
-const ServerModule& Server() {
-  static ServerModule server = [] {
-    ServerModule s;
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, n < MAX_PATH ? n : 0);
-    const size_t slash = folder.find_last_of("\\/");
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    s.module = LoadLibraryA((folder + "\\" KV_DLL_NAME).c_str());
-    if (s.module) {
-      s.getClassObject = reinterpret_cast<decltype(s.getClassObject)>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllGetClassObject")));
-      s.canUnloadNow = reinterpret_cast<decltype(s.canUnloadNow)>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllCanUnloadNow")));
-    }
-    return s;
-  }();
-  return server;
-}
+// --- the chain ---
 
 HRESULT CreateEffect(IBaseFilter** out) {
   *out = nullptr;
-  const ServerModule& server = Server();
-  if (!server.getClassObject) return E_FAIL;
-  IClassFactory* factory = nullptr;
-  HRESULT hr =
-      server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  if (FAILED(hr)) return hr;
-  hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
-  factory->Release();
-  return hr;
+  return CreateFilter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
 }
 
 Chain::~Chain() { Destroy(); }
 
 HRESULT Chain::Create() {
-  HRESULT hr = CreateEffect(&effect);
+  IBaseFilter* created = nullptr;
+  HRESULT hr = CreateEffect(&created);
   if (FAILED(hr)) return hr;
-  effect->FindPin(L"Input", &input);
-  effect->FindPin(L"Output", &output);
-  if (!input || !output) return E_FAIL;
-  source = new CValidateSource();
-  source->NonDelegatingAddRef();
-  sink = new CValidateSink();
-  sink->NonDelegatingAddRef();
-  return S_OK;
+  hr = Attach(created);
+  source->Pin()->buffers = 2;
+  return hr == S_OK ? S_OK : E_FAIL;
 }
 
 HRESULT Chain::Connect(const StreamFormat& f, long bufferBytes) {
@@ -196,48 +89,30 @@ HRESULT Chain::Connect(const StreamFormat& f, long bufferBytes) {
   MakeStreamType(&source->Pin()->offered, f);
   source->Pin()->bufferBytes = bufferBytes;
   sink->Pin()->format = f;
-  HRESULT hr = source->Pin()->Connect(input, nullptr);
-  if (SUCCEEDED(hr)) hr = output->Connect(sink->Pin(), nullptr);
-  return hr;
-}
-
-HRESULT Chain::Run() {
-  HRESULT hr = sink->Pause();
-  if (SUCCEEDED(hr)) hr = effect->Pause();
-  if (SUCCEEDED(hr)) hr = source->Pause();
-  return hr;
-}
-
-HRESULT Chain::Stop() {
-  if (!effect) return S_OK;
-  source->Stop();
-  const HRESULT hr = effect->Stop();
-  sink->Stop();
-  return hr;
+  return PinChain::Connect();
 }
 
 HRESULT Chain::Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
                     bool finite) {
-  return source->Push(bytes, length, discontinuity, start, finite, sink->Pin());
+  // A stop just after the start, where there is a start.
+  const REFERENCE_TIME stop = start ? *start + 1 : 0;
+  IMediaSample* sample = nullptr;
+  HRESULT hr = source->Fill(bytes, length, discontinuity, start, start ? &stop : nullptr, &sample);
+  if (FAILED(hr)) return hr;
+  // The sink learns which buffer and how many bytes to expect back.
+  CValidateSinkPin* expect = sink->Pin();
+  BYTE* p = nullptr;
+  sample->GetPointer(&p);
+  expect->expectedBuffer = p;
+  expect->expectedMaxBytes = length < sample->GetSize() ? length : sample->GetSize();
+  expect->inputFinite = finite;
+  hr = source->Deliver(sample);
+  sample->Release();
+  return hr;
 }
 
 ULONG Chain::Destroy() {
-  ULONG left = 0;
-  if (effect) {
-    Stop();
-    source->Pin()->Disconnect();
-    if (input) input->Disconnect();
-    if (output) output->Disconnect();
-    sink->Pin()->Disconnect();
-  }
-  if (input) input->Release();
-  if (output) output->Release();
-  input = output = nullptr;
-  if (effect) left = effect->Release();
-  effect = nullptr;
-  if (source) source->NonDelegatingRelease();
-  if (sink) sink->NonDelegatingRelease();
-  source = nullptr;
-  sink = nullptr;
-  return left;
+  IBaseFilter* owned = effect;
+  Detach();
+  return owned ? owned->Release() : 0;
 }

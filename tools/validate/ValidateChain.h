@@ -10,6 +10,8 @@
 #include <string>
 
 #include "kit/Kit.h"
+#include "tools/chain/BuiltServer.h"
+#include "tools/chain/PinChain.h"
 
 // One accepted or refused stream format.
 struct StreamFormat {
@@ -23,36 +25,6 @@ struct StreamFormat {
 
 void MakeStreamType(CMediaType* mt, const StreamFormat& f);
 
-class CValidateSource;
-class CValidateSink;
-
-class CValidateSourcePin : public CBaseOutputPin {
-public:
-  CValidateSourcePin(CValidateSource* filter, CCritSec* lock);
-  HRESULT CheckMediaType(const CMediaType* mt) override;
-  HRESULT GetMediaType(int position, CMediaType* mt) override;
-  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
-  CMediaType offered;
-  long bufferBytes = 65536;
-};
-
-class CValidateSource : public CBaseFilter {
-public:
-  CValidateSource();
-  ~CValidateSource() override;
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override { return index == 0 ? m_pin : nullptr; }
-  CValidateSourcePin* Pin() { return m_pin; }
-  // Fills a buffer with bytes and delivers it; Deliver's result or the first failure.
-  // The sink, when set, learns which buffer and how many bytes to expect back.
-  HRESULT Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
-               bool finite, class CValidateSinkPin* expect);
-  CCritSec lock;
-
-private:
-  CValidateSourcePin* m_pin;
-};
-
 // What the sink found in the processed samples.
 struct SinkFindings {
   std::atomic<long> samples{0};
@@ -61,12 +33,10 @@ struct SinkFindings {
   std::atomic<long> notInPlace{0};  // another buffer than the one delivered
 };
 
-class CValidateSinkPin : public CBaseInputPin {
+class CValidateSinkPin : public CAudioSinkPin {
 public:
-  CValidateSinkPin(CValidateSink* filter, CCritSec* lock);
-  HRESULT CheckMediaType(const CMediaType* mt) override;
+  CValidateSinkPin(CBaseFilter* filter, CCritSec* lock) : CAudioSinkPin(filter, lock) {}
   HRESULT STDMETHODCALLTYPE Receive(IMediaSample* sample) override;
-  HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
   StreamFormat format{};
   // Set by the pusher before each delivery (same thread: the in-place path is synchronous).
   long expectedMaxBytes = 0;
@@ -75,51 +45,30 @@ public:
   SinkFindings findings;
 };
 
-class CValidateSink : public CBaseFilter {
+// A renderer that checks what reaches it.
+class CValidateSink : public OneSinkFilter<CValidateSinkPin> {
 public:
-  CValidateSink();
-  ~CValidateSink() override;
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int index) override { return index == 0 ? m_pin : nullptr; }
-  CValidateSinkPin* Pin() { return m_pin; }
-  CCritSec lock;
-
-private:
-  CValidateSinkPin* m_pin;
+  CValidateSink() : OneSinkFilter(true) {}
 };
 
 // The built server beside the validator, loaded once.
-struct ServerModule {
-  HMODULE module = nullptr;
-  HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
-  HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
-};
-const ServerModule& Server();
+inline const ServerModule& Server() { return TheServer(); }
 HRESULT CreateEffect(IBaseFilter** out);
 
-// Source -> effect -> sink. Connect, then Run/Push/Stop; the destructor tears down and
-// reports whether the effect's last reference went.
-class Chain {
+// Source -> effect -> sink, the effect the chain's own. Connect, then Run/Push/Stop; the
+// destructor tears down.
+class Chain : public PinChain<CValidateSink> {
 public:
   Chain() = default;
   ~Chain();
-  Chain(const Chain&) = delete;
-  Chain& operator=(const Chain&) = delete;
 
   HRESULT Create();  // the effect and our two filters
   HRESULT Connect(const StreamFormat& f, long bufferBytes);
-  HRESULT Run();  // paused: streaming, no clock
-  HRESULT Stop();
   // Delivers bytes as one sample; finite tells the sink what to expect of the output.
   HRESULT Push(const void* bytes, long length, bool discontinuity, const REFERENCE_TIME* start,
                bool finite);
   // Releases everything; the effect's final Release count (0 when it went away).
   ULONG Destroy();
 
-  IBaseFilter* effect = nullptr;
-  IPin* input = nullptr;
-  IPin* output = nullptr;
-  CValidateSource* source = nullptr;
-  CValidateSink* sink = nullptr;
   StreamFormat format{};
 };

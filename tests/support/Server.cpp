@@ -1,51 +1,9 @@
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>
 #include <mmreg.h>
-#include "kvGuids.h"
 #include "tests/support/WaveFormat.h"
-
-std::string TestFolder() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-}
-
-std::string ServerPath() { return TestFolder() + "\\" KV_DLL_NAME; }
-
-const Server& TheServer() {
-  static Server server = [] {
-    Server s;
-    s.module = LoadLibraryA(ServerPath().c_str());
-    if (s.module) {
-      s.getClassObject = reinterpret_cast<Server::GetClassObjectFn>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllGetClassObject")));
-      s.canUnloadNow = reinterpret_cast<Server::PlainFn>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllCanUnloadNow")));
-      s.registerServer = reinterpret_cast<Server::PlainFn>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllRegisterServer")));
-      s.unregisterServer = reinterpret_cast<Server::PlainFn>(
-          reinterpret_cast<void*>(GetProcAddress(s.module, "DllUnregisterServer")));
-    }
-    return s;
-  }();
-  return server;
-}
-
-HRESULT CreateFilter(IUnknown* outer, REFIID riid, void** ppv) {
-  const Server& server = TheServer();
-  if (!server.getClassObject) return E_FAIL;
-  IClassFactory* factory = nullptr;
-  HRESULT hr =
-      server.getClassObject(CLSID_kvWahwah, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-  if (FAILED(hr)) return hr;
-  hr = factory->CreateInstance(outer, riid, ppv);
-  factory->Release();
-  return hr;
-}
 
 bool WriteWav(const std::string& path, WORD tag, WORD channels, DWORD rate, WORD bits,
               const void* data, DWORD bytes) {

@@ -1,6 +1,6 @@
 // The editor page as a host meets it: the built DLL's filter and page, the page
 // activated into a window of the test (or found in the system's property frame), and
-// the small helpers the editor tests share.
+// the small helpers the editor tests and the editor benchmark share.
 #pragma once
 #include <functional>
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <strmif.h>
 #include <string>
 #include "IQvPlugInProp.h"
+#include "tests/support/HandleCount.h"
 
 // A filter and a page from the DLL beside the test program; the page is activated into
 // a visible top-level window of the test thread.
@@ -60,9 +61,13 @@ HWND FindPageWindow(HWND frame);
 // Runs a Linux program (for example xdotool) and waits for it; its exit code or -1.
 int RunUnix(const std::string& commandLine);
 bool HaveXdotool();
+// A press at from (screen coordinates), two moves by dx, dy with pauses, and the release,
+// as a person drags: xdotool's exit code.
+int DragWithPointer(POINT from, int dx, int dy);
+// "x y" for an xdotool command line.
+std::string At(POINT p);
 
-// GDI objects, windows of this process and kernel handles, counted the slow sure way
-// (the counters of GetGuiResources are 0 under Wine).
+// GDI objects and windows of this process, counted the slow sure way (the counters of
+// GetGuiResources are 0 under Wine); kernel handles: tests/support/HandleCount.h.
 int CountGdiObjects();
 int CountProcessWindows();
-int CountKernelHandles();

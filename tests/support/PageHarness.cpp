@@ -1,4 +1,4 @@
-#include "tests/editor/PageHarness.h"
+#include "tests/support/PageHarness.h"
 
 #include <stdio.h>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "controls/Slider.h"
 #include "editor/PageTables.h"
 #include "kvGuids.h"
-#include "tests/integration/Server.h"
+#include "tests/support/Server.h"
 
 IBaseFilter* NewFilter() {
   IBaseFilter* filter = nullptr;
@@ -18,7 +18,7 @@ IBaseFilter* NewFilter() {
 }
 
 IPropertyPage* NewPage() {
-  const Server& server = TheServer();
+  const ServerModule& server = TheServer();
   if (!server.getClassObject) return nullptr;
   IClassFactory* factory = nullptr;
   if (FAILED(server.getClassObject(CLSID_kvWahwahPropPage, IID_IClassFactory,
@@ -278,6 +278,15 @@ bool HaveXdotool() {
   return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
 }
 
+std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+int DragWithPointer(POINT from, int dx, int dy) {
+  const std::string step =
+      "sleep 0.1 mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy) + " ";
+  return RunUnix("xdotool mousemove " + At(from) + " mousedown 1 " + step + step +
+                 "sleep 0.1 mouseup 1");
+}
+
 int CountGdiObjects() {
   // Wine accepts a handle's table index alone (high word 0).
   int count = 0;
@@ -289,14 +298,5 @@ int CountGdiObjects() {
 int CountProcessWindows() {
   int count = 0;
   EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
-int CountKernelHandles() {
-  int count = 0;
-  for (UINT_PTR value = 4; value < 0x10000; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
   return count;
 }
