@@ -4,18 +4,29 @@
 #include "tools/render/SampleAllocator.h"
 
 AudioSample::AudioSample(SampleAllocator* allocator, BYTE* buffer, long size)
-    : m_allocator(allocator), m_buffer(buffer), m_size(size), m_actual(size) {}
+    : m_allocator(allocator),
+      m_ownBuffer(buffer),
+      m_ownSize(size),
+      m_buffer(buffer),
+      m_size(size),
+      m_actual(size) {}
 
 AudioSample::~AudioSample() {
   if (m_type) KitDeleteMediaType(m_type);
 }
 
 void AudioSample::Reset() {
-  m_actual = m_size;
+  m_buffer = m_ownBuffer;
+  m_size = m_actual = m_ownSize;
   m_hasStart = m_hasEnd = m_hasMediaTime = false;
   m_sync = m_preroll = m_discontinuity = false;
   if (m_type) KitDeleteMediaType(m_type);
   m_type = nullptr;
+}
+
+void AudioSample::Lend(BYTE* memory, long size) {
+  m_buffer = memory;
+  m_size = m_actual = size;
 }
 
 HRESULT AudioSample::QueryInterface(REFIID riid, void** ppv) {

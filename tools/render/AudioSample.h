@@ -14,8 +14,12 @@ public:
   AudioSample(const AudioSample&) = delete;
   AudioSample& operator=(const AudioSample&) = delete;
 
-  // Clears every property for the next holder (the allocator calls it).
+  // Clears every property for the next holder (the allocator calls it), and points
+  // the sample at its own buffer again.
   void Reset();
+  // Points the sample at memory of its holder's, which must stay valid until the
+  // sample comes home: a source can hand on its data without copying it into a buffer.
+  void Lend(BYTE* memory, long size);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -40,6 +44,8 @@ public:
 
 private:
   SampleAllocator* m_allocator;  // no reference: the allocator owns the sample
+  BYTE* const m_ownBuffer;
+  const long m_ownSize;
   BYTE* m_buffer;
   long m_size;
   volatile LONG m_refs = 0;

@@ -78,26 +78,43 @@ void Scan(const unsigned char* bytes, size_t frames, int channels, double scale,
   }
 }
 
-// Float samples four at a time in single precision: each magnitude, the peak (only
-// ever a float's value) and the limits are floats, so every comparison is the one the
-// doubles would make, with no sample widened.
+// Four float samples: their magnitudes into peaks (the second operand of the max is
+// kept when either is NaN, so a NaN never gets in) and, as -1 per lane, which of them
+// lie beyond -1..1.
+struct Float32Quad {
+  __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 plusOne = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+  __m128i Scan(const unsigned char* p, __m128* peaks) const {
+    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    *peaks = _mm_max_ps(_mm_and_ps(x, magnitudeMask), *peaks);
+    return _mm_castps_si128(_mm_or_ps(_mm_cmpgt_ps(x, plusOne), _mm_cmplt_ps(x, minusOne)));
+  }
+};
+
+// Float samples in single precision: each magnitude, the peak (only ever a float's
+// value) and the limits are floats, so every comparison is the one the doubles would
+// make, with no sample widened. Four running peaks over sixteen samples a step keep
+// the max's latency off the critical path; lane j of each is channel j % channels.
 void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double* peak,
                  uint64_t* clips) {
   const size_t count = frames * static_cast<size_t>(channels);
-  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 plusOne = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
+  const Float32Quad quad;
   const float first = static_cast<float>(peak[0]);
   const float second = channels == 2 ? static_cast<float>(peak[1]) : first;
-  __m128 peaks = _mm_set_ps(second, first, second, first);  // lane j: channel j % channels
+  __m128 peaks = _mm_set_ps(second, first, second, first);
+  __m128 more[3] = {peaks, peaks, peaks};
   __m128i counts = _mm_setzero_si128();
   size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * 4));
-    peaks =
-        _mm_max_ps(_mm_and_ps(x, magnitudeMask), peaks);  // the second operand when either is NaN
-    const __m128 beyond = _mm_or_ps(_mm_cmpgt_ps(x, plusOne), _mm_cmplt_ps(x, minusOne));
-    counts = _mm_sub_epi32(counts, _mm_castps_si128(beyond));
+  for (; i + 16 <= count; i += 16) {
+    const unsigned char* p = bytes + i * 4;
+    const __m128i beyond01 = _mm_add_epi32(quad.Scan(p, &peaks), quad.Scan(p + 16, &more[0]));
+    const __m128i beyond23 =
+        _mm_add_epi32(quad.Scan(p + 32, &more[1]), quad.Scan(p + 48, &more[2]));
+    counts = _mm_sub_epi32(counts, _mm_add_epi32(beyond01, beyond23));
   }
+  // No peak holds a NaN, so the order they merge in does not matter.
+  peaks = _mm_max_ps(_mm_max_ps(peaks, more[0]), _mm_max_ps(more[1], more[2]));
+  for (; i + 4 <= count; i += 4) counts = _mm_sub_epi32(counts, quad.Scan(bytes + i * 4, &peaks));
   alignas(16) float lanePeak[4];
   alignas(16) uint32_t laneClips[4];
   _mm_store_ps(lanePeak, peaks);

@@ -94,12 +94,14 @@ bool ConvertInput(const RenderOptions& options, WavInput* input, const AudioForm
 }
 
 bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
-                      const std::vector<unsigned char>& samples, uint64_t frames, SinkState* sink,
+                      std::vector<unsigned char>* samples, uint64_t frames, SinkState* sink,
                       ComPtr<IBaseFilter>* source, ComPtr<IBaseFilter>* writer,
                       std::string* error) {
-  HRESULT hr = options.systemSource ? S_OK
-                                    : CreateWavSourceFilter(fed, samples.data(), frames,
-                                                            options.frames, source->GetAddressOf());
+  // The samples are read once and the effect works in place: the stream can be them.
+  HRESULT hr = options.systemSource
+                   ? S_OK
+                   : CreateSpendingWavSourceFilter(fed, samples->data(), frames, options.frames,
+                                                   source->GetAddressOf());
   if (SUCCEEDED(hr)) hr = CreateWavWriterFilter(sink, writer->GetAddressOf());
   if (SUCCEEDED(hr)) return true;
   *error = "cannot create the WAV source and writer filters: " + HResultText(hr);
@@ -158,7 +160,7 @@ int Render(const RenderOptions& options) {
   SinkState sink(&file, fed);
   ComPtr<IBaseFilter> source, writer;
   RenderGraph graph;
-  if (!CreateEndFilters(options, fed, samples, input.frames, &sink, &source, &writer, &error) ||
+  if (!CreateEndFilters(options, fed, &samples, input.frames, &sink, &source, &writer, &error) ||
       !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
                   &file, fed, &error))
     return Fail(error);

@@ -4,13 +4,20 @@
 #include "tools/render/WavSourcePin.h"
 
 WavSourceFilter::WavSourceFilter(const AudioFormat& format, const unsigned char* data,
-                                 uint64_t frames, uint32_t framesPerSample, HRESULT* phr) {
-  AdoptPin(new (std::nothrow)
-               WavSourcePin(this, &m_filterLock, phr, format, data, frames, framesPerSample),
+                                 unsigned char* spendable, uint64_t frames,
+                                 uint32_t framesPerSample, HRESULT* phr) {
+  AdoptPin(new (std::nothrow) WavSourcePin(this, &m_filterLock, phr, format, data, spendable,
+                                           frames, framesPerSample),
            phr);
 }
 
 HRESULT CreateWavSourceFilter(const AudioFormat& format, const unsigned char* data, uint64_t frames,
                               uint32_t framesPerSample, IBaseFilter** out) {
-  return NewFilter<WavSourceFilter>(out, format, data, frames, framesPerSample);
+  return NewFilter<WavSourceFilter>(out, format, data, nullptr, frames, framesPerSample);
+}
+
+HRESULT CreateSpendingWavSourceFilter(const AudioFormat& format, unsigned char* data,
+                                      uint64_t frames, uint32_t framesPerSample,
+                                      IBaseFilter** out) {
+  return NewFilter<WavSourceFilter>(out, format, data, data, frames, framesPerSample);
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include "StreamUnits.h"
 #include "kit/BaseFilter.h"
+#include "tools/render/AudioSample.h"
 #include "tools/render/SampleAllocator.h"
 
 namespace {
@@ -23,11 +24,12 @@ void FillMediaType(const AudioFormat& format, CMediaType* mt) {
 }  // namespace
 
 WavSourcePin::WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-                           const AudioFormat& format, const unsigned char* data, uint64_t frames,
-                           uint32_t framesPerSample)
+                           const AudioFormat& format, const unsigned char* data,
+                           unsigned char* spendable, uint64_t frames, uint32_t framesPerSample)
     : CBaseOutputPin(filter, lock, L"Output"),
       m_format(format),
       m_data(data),
+      m_spendable(spendable),
       m_frames(frames),
       m_framesPerSample(framesPerSample) {
   m_runEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -78,6 +80,7 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
     (*allocator)->Release();
     *allocator = nullptr;
   }
+  m_ownAllocator = false;
   ALLOCATOR_PROPERTIES request = {};
   if (FAILED(peer->GetAllocatorRequirements(&request))) request = ALLOCATOR_PROPERTIES{};
   SampleAllocator* own = new (std::nothrow) SampleAllocator();
@@ -87,6 +90,7 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
   if (SUCCEEDED(hr)) hr = peer->NotifyAllocator(own, FALSE);
   if (SUCCEEDED(hr)) {
     *allocator = own;
+    m_ownAllocator = true;
     return S_OK;
   }
   own->Release();
@@ -132,11 +136,14 @@ HRESULT WavSourcePin::DeliverOne(uint64_t position, uint32_t count) {
   HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
   if (FAILED(hr)) return m_stopping ? S_FALSE : hr;
   const long bytes = static_cast<long>(count) * BlockAlign(m_format);
+  const size_t offset = static_cast<size_t>(position) * BlockAlign(m_format);
+  if (m_spendable && m_ownAllocator)
+    static_cast<AudioSample*>(sample)->Lend(m_spendable + offset, bytes);
   BYTE* buffer = nullptr;
   hr = sample->GetPointer(&buffer);
   if (SUCCEEDED(hr) && sample->GetSize() < bytes) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) {
-    std::memcpy(buffer, m_data + position * BlockAlign(m_format), static_cast<size_t>(bytes));
+    if (buffer != m_data + offset) std::memcpy(buffer, m_data + offset, static_cast<size_t>(bytes));
     REFERENCE_TIME start = TimeOf(position), stop = TimeOf(position + count);
     LONGLONG mediaStart = static_cast<LONGLONG>(position), mediaStop = mediaStart + count;
     sample->SetActualDataLength(bytes);

@@ -11,8 +11,11 @@
 
 class WavSourcePin : public CBaseOutputPin {
 public:
+  // spendable: null, or data itself when the media samples may be the data (see
+  // CreateSpendingWavSourceFilter).
   WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, const AudioFormat& format,
-               const unsigned char* data, uint64_t frames, uint32_t framesPerSample);
+               const unsigned char* data, unsigned char* spendable, uint64_t frames,
+               uint32_t framesPerSample);
   ~WavSourcePin() override;
 
   HRESULT CheckMediaType(const CMediaType* mt) override;
@@ -32,6 +35,8 @@ private:
 
   AudioFormat m_format;
   const unsigned char* m_data;
+  unsigned char* m_spendable;
+  bool m_ownAllocator = false;  // the stream's samples are SampleAllocator's, which can lend
   uint64_t m_frames;
   uint32_t m_framesPerSample;
   HANDLE m_runEvent = nullptr;          // set when the graph runs: streaming starts then

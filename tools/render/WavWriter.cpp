@@ -77,14 +77,10 @@ bool WavWriter::Drain(std::string* error) {
 bool WavWriter::Submit(std::string* error) {
   if (!Drain(error)) return false;
   if (!m_writer.joinable()) {
-    try {
-      m_writer = std::thread(&WavWriter::WriteLoop, this);
-    } catch (const std::exception&) {
-      // no thread to be had: write here, as without one
-      const size_t used = m_used;
-      m_used = 0;
-      return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
-    }
+    // no thread to be had: write here
+    const size_t used = m_used;
+    m_used = 0;
+    return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -95,6 +91,15 @@ bool WavWriter::Submit(std::string* error) {
   m_current = 1 - m_current;
   m_used = 0;
   return true;
+}
+
+void WavWriter::StartWriting() {
+  m_stop = false;
+  try {
+    m_writer = std::thread(&WavWriter::WriteLoop, this);
+  } catch (const std::exception&) {
+    // Submit writes on the caller's thread then
+  }
 }
 
 void WavWriter::StopWriting() {
@@ -119,7 +124,10 @@ bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
     *error = "cannot create " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
     return false;
   }
-  return WriteHeader(error);
+  // Started here rather than at the first full buffer, so the stream never waits for it.
+  if (!WriteHeader(error)) return false;
+  StartWriting();
+  return true;
 }
 
 bool WavWriter::WriteHeader(std::string* error) {

@@ -35,6 +35,7 @@ private:
   // everything handed over. Both report a failed write with its message.
   bool Submit(std::string* error);
   bool Drain(std::string* error);
+  void StartWriting();
   void StopWriting();
   void WriteLoop();
 
