@@ -84,6 +84,10 @@ bool ApplyStreamSettings(const RenderOptions& options, EffectControl* effect, st
 bool ConvertInput(const RenderOptions& options, WavInput* input, const AudioFormat& fed,
                   std::vector<unsigned char>* samples, std::string* error) {
   if (options.systemSource) return true;  // the system's File Source reads the file itself
+  if (fed.sample == input->format.sample) {
+    samples->swap(input->data);
+    return true;
+  }
   if (!ConvertSamples(input->data.data(), input->frames * input->format.channels,
                       input->format.sample, fed.sample, samples)) {
     *error = "not enough memory to convert the input";

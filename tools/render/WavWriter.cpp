@@ -1,4 +1,6 @@
 #include "tools/render/WavWriter.h"
+#include <emmintrin.h>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include "tools/render/TextUtil.h"
@@ -43,6 +45,30 @@ bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* err
   return false;
 }
 
+// Copies samples into a buffer that only the file's thread reads next: stores that
+// bypass the cache leave it to the stream's own work and skip fetching the old bytes.
+// Submit and Flush fence them before the buffer goes to the file.
+void CopyPastCache(unsigned char* dst, const unsigned char* src, size_t n) {
+  const size_t head = (16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16;
+  if (n < head + 64) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  std::memcpy(dst, src, head);
+  dst += head, src += head, n -= head;
+  for (; n >= 64; n -= 64, dst += 64, src += 64) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(src);
+    __m128i* to = reinterpret_cast<__m128i*>(dst);
+    const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+    _mm_stream_si128(to, a);
+    _mm_stream_si128(to + 1, b);
+    _mm_stream_si128(to + 2, c);
+    _mm_stream_si128(to + 3, d);
+  }
+  std::memcpy(dst, src, n);
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() { Discard(); }
@@ -76,6 +102,7 @@ bool WavWriter::Drain(std::string* error) {
 
 bool WavWriter::Submit(std::string* error) {
   if (!Drain(error)) return false;
+  _mm_sfence();  // the copies' stores reach memory before the file's thread reads them
   if (!m_writer.joinable()) {
     // no thread to be had: write here
     const size_t used = m_used;
@@ -176,6 +203,7 @@ bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
 bool WavWriter::Flush(std::string* error) {
   if (!Drain(error)) return false;
   if (m_used == 0) return true;
+  _mm_sfence();
   const size_t used = m_used;
   m_used = 0;
   return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
@@ -196,7 +224,7 @@ bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
     std::vector<unsigned char>& buffer = m_buffers[m_current];
     size_t n = buffer.size() - m_used;
     if (n > bytes) n = bytes;
-    std::memcpy(buffer.data() + m_used, src, n);
+    CopyPastCache(buffer.data() + m_used, src, n);
     m_used += n;
     src += n;
     bytes -= n;
