@@ -1,6 +1,7 @@
 // BENCH name=render.wav: wahwah-render on a 60-second stereo riff (float32 stream,
 // 1024-frame media samples), timed from the graph's Run to the end of the stream as
-// the tool's summary reports it; the best of three runs.
+// the tool's summary reports it; the best of three runs. scripts/run-bench sets it
+// against the engine's figure of the same run (BENCH name=render.vs_engine).
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
