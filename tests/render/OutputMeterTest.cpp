@@ -40,9 +40,10 @@ const int16_t kPcmValues[] = {0,      1,     -1,     32767, -32768, 32766,
 template <typename T>
 void CheckFloat(SampleFormat sample, int channels) {
   const size_t count = sizeof kFloatValues / sizeof kFloatValues[0];
-  for (size_t length = 0; length <= count; ++length) {
+  for (size_t length = 0; length <= 4 * count; ++length) {
     const size_t frames = length / channels;
-    std::vector<T> data(kFloatValues, kFloatValues + frames * channels);
+    std::vector<T> data(frames * channels);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<T>(kFloatValues[i % count]);
     Expected want;
     for (size_t i = 0; i < data.size(); ++i) {
       const int c = static_cast<int>(i % channels);
