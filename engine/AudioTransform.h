@@ -159,6 +159,7 @@ private:
   // derived values (the decay table for the stream's rate, the all-pass).
   void UpdateCoefficientsOnStream();
   void FinishBlock(DWORD frames, const BlockMeters& meters);
+  void RestartRunawayState();
 
   CCritSec m_lock;  // re-entrant: SetAllParams calls the setters while holding it
   // The live block is the authoritative copy of the fourteen values: every write of it

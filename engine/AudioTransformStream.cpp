@@ -111,6 +111,19 @@ void CAudioTransform::FinishBlock(DWORD frames, const BlockMeters& meters) {
   if (meters.peak2 > m_peak[1]) m_peak[1] = meters.peak2;
 }
 
+// A resonator whose coefficients jump faster than it settles (every value changing
+// every few frames, at rates far below audio ones) can be driven unstable: its state
+// grows until it is Inf, then NaN for the rest of the stream, and Inf or NaN input
+// leaves the same. A channel whose state ran away starts again from silence, and a
+// sweep that is not a number from its start value, as at a stream start; nothing
+// else ever reaches these bounds, so every other result stays as it was.
+void CAudioTransform::RestartRunawayState() {
+  for (WahChannel& channel : m_dsp.channel)
+    if (WahChannelRunaway(channel)) channel = WahChannel{};
+  if (!std::isfinite(m_dsp.sweep))
+    m_dsp.sweep = InitialSweepState(m_block.v[kParamMode], m_block.v[kParamWah]);
+}
+
 // Both entry points share the block's frame: automation pull and recompute before,
 // meters after; only the frame loop depends on the sample type.
 template <typename Sample, typename FrameLoop>
@@ -121,6 +134,7 @@ HRESULT CAudioTransform::ProcessBlock(Sample* samples, DWORD frames, FrameLoop p
   BlockMeters meters{};
   meters.display = m_sweepDisplay;
   processFrames(samples, frames, setup, &m_dsp, &meters);
+  RestartRunawayState();
   FinishBlock(frames, meters);
   return S_OK;
 }

@@ -39,6 +39,13 @@ struct WahChannel {
 // the resonator unchanged.
 void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channel2);
 
+// A channel state this far beyond full scale (200 dB) comes only from a resonator driven
+// unstable, or from Inf or NaN input.
+constexpr double kRunawayLimit = 1e10;
+
+// True when a value of the channel's state is beyond kRunawayLimit or not a number.
+bool WahChannelRunaway(const WahChannel& channel);
+
 // -(0.45 + 0.93) summed in double: the two zeros' sum, one ulp beyond the double
 // nearest -1.38. Used as one constant.
 constexpr double kZeroSum = -(0.45 + 0.93);

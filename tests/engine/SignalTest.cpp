@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <random>
 #include <vector>
 
 #include "tests/support/ReferenceWah.h"
@@ -708,3 +709,47 @@ TEST(Conversion, SixteenBitRules) {
 }
 
 }  // namespace
+
+// Every value jumping to a random setting every few frames drives the resonator unstable
+// at rates far below audio ones (it ran to Inf and then NaN for good at 500 and 2000 Hz);
+// a channel that runs away restarts, so the output stays finite. NaN input restarts the
+// channel too, and the next block is clean again.
+TEST(Rate, RunawayStateRestartsInsteadOfTurningToNaN) {
+  std::mt19937 rng(7);
+  for (DWORD rate : {500u, 2000u, 44100u}) {
+    for (int trial = 0; trial < 8; ++trial) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz, trial " << trial);
+      TestEngine engine;
+      const WAVEFORMATEX f = MakeFormat(3, 1, rate, 32);
+      engine.SetFormat(&f);
+      engine.StartStream(&f);
+      std::vector<float> block(64);
+      long nonFinite = 0;
+      for (int b = 0; b < 3000; ++b) {
+        ParamBlock p;
+        for (int i = 0; i < kParamCount; ++i)
+          p.v[i] =
+              std::uniform_int_distribution<int>(kParams[i].minValue, kParams[i].maxValue)(rng);
+        engine.SetAllParams(&p);
+        const int n = std::uniform_int_distribution<int>(1, 64)(rng);
+        for (int i = 0; i < n; ++i) block[i] = std::uniform_real_distribution<float>(-1, 1)(rng);
+        engine.ProcessFloat(block.data(), n);
+        for (int i = 0; i < n; ++i) nonFinite += !std::isfinite(block[i]);
+      }
+      EXPECT_EQ(0, nonFinite);
+    }
+  }
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(testing::Message() << "NaN input, mode " << mode);
+    TestEngine engine;
+    int v[14];
+    std::memcpy(v, engine_test::kCreationValues, sizeof v);
+    v[kParamMode] = mode;
+    StartMono64(engine, v);
+    double poisoned[16] = {0.25, std::nan(""), 0.5};
+    engine.ProcessDouble(poisoned, 16);
+    std::vector<double> after = TestSignal(256, 1);
+    engine.ProcessDouble(after.data(), 256);
+    for (double x : after) ASSERT_TRUE(std::isfinite(x));
+  }
+}
