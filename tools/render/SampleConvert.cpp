@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include "engine/PcmConvert.h"
 
 namespace {
 
@@ -46,33 +47,35 @@ void Store(double v, unsigned char* p, SampleFormat f) {
   }
 }
 
-// 16-bit to float, eight samples a step, by the same exact s × 2^-15 as Load: the
-// usual preparation of a 16-bit file, and per sample the switches above cost more
-// than the arithmetic.
+// 16-bit to double, eight samples a step, by the same exact s × 2^-15 as Load: per
+// sample the switches above cost more than the arithmetic. (To float, the engine's own
+// 16-bit conversion does the same.)
 __m128i Widen(__m128i pairs) { return _mm_srai_epi32(pairs, 16); }  // high halves, sign kept
 
-template <SampleFormat To>
-void FromPcm16(const unsigned char* in, size_t count, unsigned char* out) {
-  const size_t outSize = To == SampleFormat::Float32 ? 4 : 8;
+void Pcm16ToFloat64(const unsigned char* in, size_t count, unsigned char* out) {
+  const __m128d scale = _mm_set1_pd(1.0 / 32768.0);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
     const __m128i low = Widen(_mm_unpacklo_epi16(s, s)), high = Widen(_mm_unpackhi_epi16(s, s));
-    if (To == SampleFormat::Float32) {
-      const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
-      float* to = reinterpret_cast<float*>(out + outSize * i);
-      _mm_storeu_ps(to, _mm_mul_ps(_mm_cvtepi32_ps(low), scale));
-      _mm_storeu_ps(to + 4, _mm_mul_ps(_mm_cvtepi32_ps(high), scale));
-    } else {
-      const __m128d scale = _mm_set1_pd(1.0 / 32768.0);
-      double* to = reinterpret_cast<double*>(out + outSize * i);
-      _mm_storeu_pd(to, _mm_mul_pd(_mm_cvtepi32_pd(low), scale));
-      _mm_storeu_pd(to + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(low, 8)), scale));
-      _mm_storeu_pd(to + 4, _mm_mul_pd(_mm_cvtepi32_pd(high), scale));
-      _mm_storeu_pd(to + 6, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(high, 8)), scale));
-    }
+    double* to = reinterpret_cast<double*>(out + 8 * i);
+    _mm_storeu_pd(to, _mm_mul_pd(_mm_cvtepi32_pd(low), scale));
+    _mm_storeu_pd(to + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(low, 8)), scale));
+    _mm_storeu_pd(to + 4, _mm_mul_pd(_mm_cvtepi32_pd(high), scale));
+    _mm_storeu_pd(to + 6, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(high, 8)), scale));
   }
-  for (; i < count; ++i) Store(Load(in + 2 * i, SampleFormat::Pcm16), out + outSize * i, To);
+  for (; i < count; ++i)
+    Store(Load(in + 2 * i, SampleFormat::Pcm16), out + 8 * i, SampleFormat::Float64);
+}
+
+// The engine's conversion counts in DWORDs: a larger count goes in parts.
+void Pcm16ToFloat32(const unsigned char* in, size_t count, unsigned char* out) {
+  const size_t kPart = 0x40000000;
+  for (size_t done = 0; done < count; done += kPart) {
+    const size_t n = count - done < kPart ? count - done : kPart;
+    ConvertPcm16ToFloat(reinterpret_cast<const INT16*>(in) + done,
+                        reinterpret_cast<float*>(out) + done, static_cast<DWORD>(n));
+  }
 }
 
 }  // namespace
@@ -92,11 +95,11 @@ bool ConvertSamples(const unsigned char* in, size_t count, SampleFormat from, Sa
   }
   unsigned char* dst = out->data();
   if (from == SampleFormat::Pcm16 && to == SampleFormat::Float32) {
-    FromPcm16<SampleFormat::Float32>(in, count, dst);
+    Pcm16ToFloat32(in, count, dst);
     return true;
   }
   if (from == SampleFormat::Pcm16 && to == SampleFormat::Float64) {
-    FromPcm16<SampleFormat::Float64>(in, count, dst);
+    Pcm16ToFloat64(in, count, dst);
     return true;
   }
   for (size_t i = 0; i < count; ++i) Store(Load(in + i * inSize, from), dst + i * outSize, to);
