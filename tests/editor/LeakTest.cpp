@@ -11,6 +11,7 @@
 #include "tests/support/PageHarness.h"
 #include "tests/support/TestFilters.h"
 #include "tests/support/HrCheck.h"
+#include "tools/validate/ResourceCounts.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "StreamUnits.h"
 #include "kvGuids.h"
-#include "tests/support/HandleCount.h"
 #include "tests/support/Server.h"
 #include "tests/support/TestFilters.h"
+#include "tools/validate/ResourceCounts.h"
 
 namespace {
 
@@ -26,18 +26,11 @@ std::string HrText(HRESULT hr) {
 }
 
 // Bytes in use in every heap of the process.
-SIZE_T HeapBytesInUse() {
-  HANDLE heaps[128];
-  DWORD count = GetProcessHeaps(128, heaps);
-  SIZE_T total = 0;
-  for (DWORD i = 0; i < count && i < 128; ++i) {
-    PROCESS_HEAP_ENTRY entry = {};
-    if (!HeapLock(heaps[i])) continue;
-    while (HeapWalk(heaps[i], &entry))
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-    HeapUnlock(heaps[i]);
-  }
-  return total;
+long long HeapBytesInUse() {
+  long blocks = 0;
+  long long bytes = 0;
+  CountHeaps(&blocks, &bytes);
+  return bytes;
 }
 
 // Our test source -> the filter -> our test sink: a few blocks of 16-bit stereo
@@ -113,22 +106,22 @@ TEST(UnloadTest, HundredCyclesGiveBackHandlesAndHeap) {
   const DWORD kBudgetMs = 60000;
   // The system's own one-time state (COM, the loader) settles in the first cycles.
   for (int i = 0; i < kWarmUp; ++i) ASSERT_EQ("", OneCycle());
-  const int handles = CountKernelHandles();
-  const SIZE_T heap = HeapBytesInUse();
+  const long handles = CountKernelHandles();
+  const long long heap = HeapBytesInUse();
   const DWORD start = GetTickCount();
   for (int i = 0; i < kCycles; ++i) {
     ASSERT_EQ("", OneCycle()) << "cycle " << i;
     ASSERT_LT(GetTickCount() - start, kBudgetMs) << "after " << i + 1 << " cycles";
   }
-  const int handlesAfter = CountKernelHandles();
-  const SIZE_T heapAfter = HeapBytesInUse();
-  printf("%d cycles in %lu ms: %+d handles, %+ld heap bytes\n", kCycles,
+  const long handlesAfter = CountKernelHandles();
+  const long long heapAfter = HeapBytesInUse();
+  printf("%d cycles in %lu ms: %+ld handles, %+lld heap bytes\n", kCycles,
          static_cast<unsigned long>(GetTickCount() - start), handlesAfter - handles,
-         static_cast<long>(heapAfter) - static_cast<long>(heap));
+         heapAfter - heap);
   EXPECT_EQ(handles, handlesAfter);
   // A cycle that kept anything would keep it a hundred times (before, 19 KB and
   // two handles each); the slack is for the system's own bookkeeping.
-  EXPECT_LE(static_cast<long>(heapAfter) - static_cast<long>(heap), 4096L);
+  EXPECT_LE(heapAfter - heap, 4096LL);
   CoUninitialize();
 }
 

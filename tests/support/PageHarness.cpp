@@ -287,14 +287,6 @@ int DragWithPointer(POINT from, int dx, int dy) {
                  "sleep 0.1 mouseup 1");
 }
 
-int CountGdiObjects() {
-  // Wine accepts a handle's table index alone (high word 0).
-  int count = 0;
-  for (UINT_PTR index = 1; index < 0x10000; ++index)
-    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++count;
-  return count;
-}
-
 int CountProcessWindows() {
   int count = 0;
   EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));

@@ -8,7 +8,6 @@
 #include <strmif.h>
 #include <string>
 #include "IQvPlugInProp.h"
-#include "tests/support/HandleCount.h"
 
 // A filter and a page from the DLL beside the test program; the page is activated into
 // a visible top-level window of the test thread.
@@ -67,7 +66,6 @@ int DragWithPointer(POINT from, int dx, int dy);
 // "x y" for an xdotool command line.
 std::string At(POINT p);
 
-// GDI objects and windows of this process, counted the slow sure way (the counters of
-// GetGuiResources are 0 under Wine); kernel handles: tests/support/HandleCount.h.
-int CountGdiObjects();
+// Top-level windows of this process (GDI objects and kernel handles:
+// tools/validate/ResourceCounts.h, counted the slow sure way).
 int CountProcessWindows();

@@ -4,10 +4,25 @@
 
 namespace {
 
-const ULONG_PTR kHandleLimit = 0x10000;   // kernel handles are multiples of 4 below this
+const ULONG_PTR kHandleLimit = 0x20000;   // kernel handles are multiples of 4 below this
 const ULONG_PTR kTableEntries = 0x10000;  // GDI and window tables: 16-bit indexes
 
-long CountHandles() {
+long CountOwnWindows() {
+  const DWORD self = GetCurrentProcessId();
+  long n = 0;
+  for (ULONG_PTR i = 1; i < kTableEntries; ++i) {
+    HWND w = reinterpret_cast<HWND>(i);
+    if (!IsWindow(w)) continue;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == self) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+long CountKernelHandles() {
   long n = 0;
   for (ULONG_PTR h = 4; h < kHandleLimit; h += 4) {
     DWORD flags = 0;
@@ -24,23 +39,10 @@ long CountGdiObjects() {
   return n;
 }
 
-long CountOwnWindows() {
-  const DWORD self = GetCurrentProcessId();
-  long n = 0;
-  for (ULONG_PTR i = 1; i < kTableEntries; ++i) {
-    HWND w = reinterpret_cast<HWND>(i);
-    if (!IsWindow(w)) continue;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == self) ++n;
-  }
-  return n;
-}
-
 void CountHeaps(long* blocks, long long* bytes) {
-  HANDLE heaps[64];
-  const DWORD count = GetProcessHeaps(64, heaps);
-  for (DWORD i = 0; i < count && i < 64; ++i) {
+  HANDLE heaps[128];
+  const DWORD count = GetProcessHeaps(128, heaps);
+  for (DWORD i = 0; i < count && i < 128; ++i) {
     if (!HeapLock(heaps[i])) continue;
     PROCESS_HEAP_ENTRY entry = {};
     entry.lpData = nullptr;
@@ -54,11 +56,9 @@ void CountHeaps(long* blocks, long long* bytes) {
   }
 }
 
-}  // namespace
-
 ResourceCounts CountResources() {
   ResourceCounts c;
-  c.handles = CountHandles();
+  c.handles = CountKernelHandles();
   c.gdiObjects = CountGdiObjects();
   c.windows = CountOwnWindows();
   CountHeaps(&c.heapBlocks, &c.heapBytes);

@@ -16,6 +16,11 @@ struct ResourceCounts {
 };
 
 ResourceCounts CountResources();
+// Each count on its own, for checks that want only one (the tests' leak checks).
+long CountKernelHandles();
+long CountGdiObjects();
+// The busy blocks of the process's heaps and the bytes they hold.
+void CountHeaps(long* blocks, long long* bytes);
 // "" when after holds no more than before (heap bytes within slack), else what grew.
 std::string ResourceGrowth(const ResourceCounts& before, const ResourceCounts& after,
                            long long heapSlack);
