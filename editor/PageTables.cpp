@@ -157,6 +157,8 @@ const size_t kModeControlCount = sizeof(kModeControls) / sizeof(kModeControls[0]
 
 const char* ModeName(int mode) { return mode >= 0 && mode < kModeCount ? kModeNames[mode] : ""; }
 
+const char* SetupCaption(int setup) { return setup == 1 ? "Setup B" : "Setup A"; }
+
 void FormatParamValue(int value, int decimals, char* text, size_t size) {
   if (!text || size == 0) return;
   if (decimals == 0) {
