@@ -10,10 +10,13 @@ CTEST_JOBS ?= 4
 # x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
 # tests of both.
 BUILD64 = $(BUILD)/x64
+# The third tree: the engine core and the Linux plug-ins, built with the system's g++.
+NATIVE = $(BUILD)/native
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(BUILD64) -j $(JOBS)
+	cmake --build $(NATIVE) -j $(JOBS)
 
 deps:
 	scripts/deps.sh
@@ -26,6 +29,7 @@ configure:
 	@cmake -S . -B $(BUILD64) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 	    -DKV_BUILD_ROOT=$(abspath $(BUILD)) >/dev/null
+	@cmake -S . -B $(NATIVE) -G Ninja >/dev/null
 
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
