@@ -33,6 +33,8 @@ protected:
   ScratchFolder dir;
 };
 
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 std::string Describe(const ToolResult& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
 }
@@ -253,6 +255,44 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
       EXPECT_NE(r.err.find(phrase), std::string::npos) << Describe(r);
     EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"in.wav"}) << "a file was left behind";
   }
+}
+
+// Help and version on stdout with exit 0; a bad command line exits 2 with the usage line.
+TEST_F(RenderTool, HelpVersionAndUnknownOptions) {
+  const char kUsageLine[] = "usage: wahwah-render [options] INPUT.wav OUTPUT.wav";
+  struct Case {
+    std::vector<std::wstring> args;
+    unsigned long exitCode;
+    const char* out;  // must appear on stdout (null: stdout empty)
+    const char* err;  // must appear on stderr (null: stderr empty)
+  };
+  const std::wstring in = Input(GoodFloat()), out = dir.Path(L"out.wav");
+  const Case cases[] = {
+      {{L"-h"}, 0, kUsageLine, nullptr},
+      {{L"--help", in, out}, 0, "--automate NAME:CURVE:T0:V0:T1:V1", nullptr},
+      {{L"--version"}, 0, "wahwah-render 1.0.0 (", nullptr},
+      {{L"--frobnicate", in, out}, 2, nullptr, "error: unknown option --frobnicate"},
+      {{L"-x", in, out}, 2, nullptr, "error: unknown option -x"},
+      {{L"--frobnicate=3", in, out}, 2, nullptr, kUsageLine},
+      {{L"-q", in, out}, 2, nullptr, kUsageLine},
+      {{}, 2, nullptr, kUsageLine},
+      {{L"--set", L"Wah=lots", in, out}, 2, nullptr, kUsageLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "first argument " << (c.args.empty() ? "(none)" : Narrow(c.args[0])));
+    const ToolResult r = RunProgram(L"wahwah-render.exe", c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    if (c.out)
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << Describe(r);
+    else
+      EXPECT_EQ(r.out, "") << Describe(r);
+    if (c.err)
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << Describe(r);
+    else
+      EXPECT_EQ(r.err, "") << Describe(r);
+  }
+  EXPECT_EQ(dir.Files(), std::vector<std::wstring>{L"in.wav"});
 }
 
 TEST_F(RenderTool, OutputIntoAMissingFolderFailsWithoutLeftovers) {

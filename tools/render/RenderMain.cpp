@@ -143,6 +143,10 @@ void FillSummary(const RenderOptions& options, const AudioFormat& fed, const Sin
 }
 
 int Render(const RenderOptions& options) {
+  if (options.version) {
+    printf("%s %s (%d-bit)\n", kTool, kToolVersion, static_cast<int>(sizeof(void*) * 8));
+    return kExitOk;
+  }
   if (SamePath(options.input, options.output)) return Fail("the output must not be the input file");
   WavInput input;
   AudioFormat fed;

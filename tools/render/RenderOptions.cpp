@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --save-settings FILE save the settings the run starts with\n"
     "  --source system      read with the system's File Source and WAVE Parser (16-bit only)\n"
     "  --quiet              no progress display and no summary\n"
-    "  --help               this text\n"
+    "  -h, --help           this text\n"
+    "  --version            the tool's version\n"
     "\n"
     "Settings apply in this order: --settings, --preset, each --set, --automate, --bypass.\n"
     "Exit status: 0 on success, 1 on a failed render, 2 on a bad command line.\n";
@@ -234,7 +235,8 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
-    if (optionsDone || arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
+    // "-" alone is a file name: standard input or output.
+    if (optionsDone || arg.size() < 2 || arg[0] != L'-') {
       positional.push_back(arg);
       continue;
     }
@@ -242,12 +244,20 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
       optionsDone = true;
       continue;
     }
-    const size_t eq = arg.find(L'=');
-    const std::string name = Utf8(arg.substr(0, eq));
-    if (name == "--help") {
+    if (arg == L"-h" || arg == L"--help") {
       out->help = true;
       return true;
     }
+    if (arg == L"--version") {
+      out->version = true;
+      return true;
+    }
+    if (arg[1] != L'-') {
+      *error = "unknown option " + Utf8(arg) + " (see --help)";
+      return false;
+    }
+    const size_t eq = arg.find(L'=');
+    const std::string name = Utf8(arg.substr(0, eq));
     if (name == "--bypass" || name == "--quiet") {
       if (eq != std::wstring::npos) {
         *error = name + " takes no value";

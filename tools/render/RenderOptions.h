@@ -32,6 +32,7 @@ struct RenderOptions {
   bool quiet = false;
   bool systemSource = false;
   bool help = false;
+  bool version = false;
 };
 
 enum : uint32_t { kMaxFramesPerSample = 1048576 };
