@@ -171,6 +171,47 @@ TEST_F(RenderTool, AutomationTakesEffectAtTheMediaSampleAfterTheSegment) {
              wah_ref::Process(p, 1, 44100, in, Stream::Float64, &mix), 1e-9);
 }
 
+// A float file keeps what goes beyond full scale, a 16-bit one saturates: the summary
+// counts either per channel, from the output file's own samples, and names the DLL.
+TEST_F(RenderTool, SummaryCountsSamplesBeyondFullScale) {
+  struct Case {
+    Kind kind;
+    int channels;
+    const char* label;  // what the summary calls the count
+    const char* note;   // after the count
+  };
+  const Case cases[] = {
+      {Kind::Float32, 2, "over 0 dBFS:", " samples (kept, float)"},
+      {Kind::Float64, 1, "over 0 dBFS:", " samples (kept, float)"},
+      {Kind::Pcm16, 2, "clipped:", " samples"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind));
+    const TestWav wav = MakeWav(c.kind, c.channels, TestSignal(c.channels, 4000, 0.9));
+    const ToolResult r = Render({L"--set", L"Output=360"}, Input(wav), dir.Path(L"out.wav"));
+    ASSERT_EQ(r.exitCode, 0u) << Describe(r);
+    const std::vector<double> got = Output(dir.Path(L"out.wav")).samples;
+    unsigned long long beyond[2] = {0, 0};
+    for (size_t i = 0; i < got.size(); ++i) {
+      const bool over = c.kind == Kind::Pcm16 ? got[i] >= 32767.0 / 32768 || got[i] <= -1.0
+                                              : got[i] > 1.0 || got[i] < -1.0;
+      beyond[i % c.channels] += over;
+    }
+    ASSERT_GT(beyond[0], 0u) << "the case must go beyond full scale";
+    const std::string counts =
+        c.channels == 2 ? "L " + std::to_string(beyond[0]) + ", R " + std::to_string(beyond[1])
+                        : std::to_string(beyond[0]);
+    EXPECT_NE(r.out.find(std::string("  ") + c.label + " " + counts + c.note + "\r\n"),
+              std::string::npos)
+        << Describe(r);
+    const size_t effect = r.out.find("  effect:  ");
+    ASSERT_NE(effect, std::string::npos) << Describe(r);
+    const std::string line = r.out.substr(effect, r.out.find('\n', effect) - effect);
+    EXPECT_NE(line.find("kvWahwahDX.dll"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Z:\\"), std::string::npos) << line;
+  }
+}
+
 TestWav GoodFloat() { return MakeWav(Kind::Float32, 2, TestSignal(2, 500, 0.5)); }
 
 std::vector<unsigned char> Patched(TestWav w, void (*edit)(TestWav&)) {

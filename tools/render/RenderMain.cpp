@@ -11,6 +11,7 @@
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderSummary.h"
 #include "tools/render/SampleConvert.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/SinkState.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/ToolMain.h"
@@ -46,17 +47,17 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fed,
                   std::string* error) {
   if (!ReadWavFile(options.input, input, error)) {
-    *error = Utf8(options.input) + ": " + *error;
+    *error = ShownPath(options.input) + ": " + *error;
     return false;
   }
-  for (const std::string& w : input->warnings) Warn(Utf8(options.input) + ": " + w);
+  for (const std::string& w : input->warnings) Warn(ShownPath(options.input) + ": " + w);
   if (options.systemSource && options.hasFrames)
     Warn("--frames has no effect with --source system: the WAVE Parser sizes its media samples");
   *fed = input->format;
   if (options.hasFormat) fed->sample = options.format;
   if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {
-    *error = "--source system reads 16-bit PCM files only; " + Utf8(options.input) + " holds " +
-             SampleFormatName(input->format.sample) + " samples";
+    *error = "--source system reads 16-bit PCM files only; " + ShownPath(options.input) +
+             " holds " + SampleFormatName(input->format.sample) + " samples";
     return false;
   }
   return true;
@@ -129,8 +130,8 @@ bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* 
 
 void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
                  RenderSummary* summary) {
-  summary->input = Utf8(options.input);
-  summary->output = Utf8(options.output);
+  summary->input = ShownPath(options.input);
+  summary->output = ShownPath(options.output);
   summary->format = fed;
   summary->framesPerSample = options.systemSource ? 0 : options.frames;
   summary->systemSource = options.systemSource;

@@ -34,14 +34,19 @@ void PrintSummary(const RenderSummary& s, FILE* out) {
             seconds / s.wallSeconds);
   else
     fprintf(out, "  time:    %.4f s from run to completion\n", s.wallSeconds);
-  if (stereo) {
+  if (stereo)
     fprintf(out, "  peak:    L %s, R %s\n", Decibels(s.peak[0]).c_str(),
             Decibels(s.peak[1]).c_str());
-    fprintf(out, "  clipped: L %llu, R %llu samples\n", static_cast<unsigned long long>(s.clips[0]),
-            static_cast<unsigned long long>(s.clips[1]));
-  } else {
+  else
     fprintf(out, "  peak:    %s\n", Decibels(s.peak[0]).c_str());
-    fprintf(out, "  clipped: %llu samples\n", static_cast<unsigned long long>(s.clips[0]));
-  }
+  // A float file keeps samples beyond full scale; 16-bit ones were saturated to it.
+  const bool isFloat = s.format.sample != SampleFormat::Pcm16;
+  const char* const label = isFloat ? "over 0 dBFS:" : "clipped:";
+  const char* const note = isFloat ? " (kept, float)" : "";
+  const unsigned long long l = s.clips[0], r = s.clips[1];
+  if (stereo)
+    fprintf(out, "  %s L %llu, R %llu samples%s\n", label, l, r, note);
+  else
+    fprintf(out, "  %s %llu samples%s\n", label, l, note);
   fprintf(out, "  params:  %s\n", FormatParamValues(s.params).c_str());
 }
