@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
+#include "engine/ParamTable.h"
 #include "tools/render/EffectControl.h"
 #include "tools/render/EffectFactory.h"
 #include "tools/render/ProgressDisplay.h"
@@ -128,6 +129,19 @@ bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* 
          file->Create(options.output, fed, error);
 }
 
+// Automation the mode makes pointless: in Auto Wah, Wah only places the sweep's start.
+void WarnIdleAutomation(const RenderOptions& options, const ParamBlock& start) {
+  bool wah = false, mode = false;
+  for (const AutomationRequest& a : options.automations) {
+    wah |= a.index == kParamWah;
+    mode |= a.index == kParamMode;
+  }
+  if (wah && !mode && start.v[kParamMode] == kModeAutoWah)
+    Warn(
+        "--automate Wah: in Auto Wah mode Wah only sets where the sweep starts, read once "
+        "at the start of the stream; add --set Mode=Manual to move the filter with it");
+}
+
 void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
                  RenderSummary* summary) {
   summary->input = ShownPath(options.input);
@@ -137,6 +151,7 @@ void FillSummary(const RenderOptions& options, const AudioFormat& fed, const Sin
   summary->systemSource = options.systemSource;
   summary->bypass = options.bypass;
   summary->frames = sink.frames.load();
+  summary->automations = options.automations;
   for (int c = 0; c < fed.channels; ++c) {
     summary->peak[c] = sink.meter.Peak(c);
     summary->clips[c] = sink.meter.Clips(c);
@@ -173,6 +188,7 @@ int Render(const RenderOptions& options) {
       !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
                   &file, fed, &error))
     return Fail(error);
+  WarnIdleAutomation(options, summary.params);
 
   ProgressDisplay progress(!options.quiet, input.frames, fed.samplesPerSec);
   const bool ran = graph.Run(&sink, &progress, &summary.wallSeconds, &error);
