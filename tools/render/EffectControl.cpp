@@ -1,6 +1,7 @@
 #include "tools/render/EffectControl.h"
 #include <cstdio>
 #include "tools/render/ParamNames.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavWriter.h"
 #include "presets/PresetLookup.h"
@@ -15,14 +16,14 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = "cannot open settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+    *error = "cannot open settings file " + ShownPath(path) + ": " + SystemMessage(GetLastError());
     return false;
   }
   LARGE_INTEGER size = {};
   GetFileSizeEx(file, &size);
   bool ok = size.QuadPart == static_cast<LONGLONG>(kSettingsBytes);
   if (!ok) {
-    *error = "settings file " + Utf8(path) + " holds " + std::to_string(size.QuadPart) +
+    *error = "settings file " + ShownPath(path) + " holds " + std::to_string(size.QuadPart) +
              " bytes; a kv:Wahwah settings record is exactly " + std::to_string(kSettingsBytes);
   } else {
     out->resize(kSettingsBytes);
@@ -30,7 +31,8 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
     ok = ReadFile(file, out->data(), static_cast<DWORD>(kSettingsBytes), &got, nullptr) &&
          got == kSettingsBytes;
     if (!ok)
-      *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+      *error =
+          "cannot read settings file " + ShownPath(path) + ": " + SystemMessage(GetLastError());
   }
   CloseHandle(file);
   return ok;
@@ -75,10 +77,10 @@ bool EffectControl::LoadSettings(const std::wstring& path, std::string* error) {
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   hr = m_persist->Load(stream.Get());
   if (hr == E_FAIL) {
-    *error = Utf8(path) + " is not a kv:Wahwah settings record";
+    *error = ShownPath(path) + " is not a kv:Wahwah settings record";
     return false;
   }
-  return !Failed(hr, "the effect refused the settings in " + Utf8(path), error);
+  return !Failed(hr, "the effect refused the settings in " + ShownPath(path), error);
 }
 
 bool EffectControl::SaveSettings(const std::wstring& path, std::string* error) {

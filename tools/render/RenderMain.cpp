@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
+#include "engine/ParamTable.h"
 #include "tools/render/EffectControl.h"
 #include "tools/render/EffectFactory.h"
 #include "tools/render/ProgressDisplay.h"
@@ -11,6 +12,7 @@
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderSummary.h"
 #include "tools/render/SampleConvert.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/SinkState.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/ToolMain.h"
@@ -46,17 +48,17 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fed,
                   std::string* error) {
   if (!ReadWavFile(options.input, input, error)) {
-    *error = Utf8(options.input) + ": " + *error;
+    *error = ShownPath(options.input) + ": " + *error;
     return false;
   }
-  for (const std::string& w : input->warnings) Warn(Utf8(options.input) + ": " + w);
+  for (const std::string& w : input->warnings) Warn(ShownPath(options.input) + ": " + w);
   if (options.systemSource && options.hasFrames)
     Warn("--frames has no effect with --source system: the WAVE Parser sizes its media samples");
   *fed = input->format;
   if (options.hasFormat) fed->sample = options.format;
   if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {
-    *error = "--source system reads 16-bit PCM files only; " + Utf8(options.input) + " holds " +
-             SampleFormatName(input->format.sample) + " samples";
+    *error = "--source system reads 16-bit PCM files only; " + ShownPath(options.input) +
+             " holds " + SampleFormatName(input->format.sample) + " samples";
     return false;
   }
   return true;
@@ -127,15 +129,29 @@ bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* 
          file->Create(options.output, fed, error);
 }
 
+// Automation the mode makes pointless: in Auto Wah, Wah only places the sweep's start.
+void WarnIdleAutomation(const RenderOptions& options, const ParamBlock& start) {
+  bool wah = false, mode = false;
+  for (const AutomationRequest& a : options.automations) {
+    wah |= a.index == kParamWah;
+    mode |= a.index == kParamMode;
+  }
+  if (wah && !mode && start.v[kParamMode] == kModeAutoWah)
+    Warn(
+        "--automate Wah: in Auto Wah mode Wah only sets where the sweep starts, read once "
+        "at the start of the stream; add --set Mode=Manual to move the filter with it");
+}
+
 void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
                  RenderSummary* summary) {
-  summary->input = Utf8(options.input);
-  summary->output = Utf8(options.output);
+  summary->input = ShownPath(options.input);
+  summary->output = ShownPath(options.output);
   summary->format = fed;
   summary->framesPerSample = options.systemSource ? 0 : options.frames;
   summary->systemSource = options.systemSource;
   summary->bypass = options.bypass;
   summary->frames = sink.frames.load();
+  summary->automations = options.automations;
   for (int c = 0; c < fed.channels; ++c) {
     summary->peak[c] = sink.meter.Peak(c);
     summary->clips[c] = sink.meter.Clips(c);
@@ -143,6 +159,10 @@ void FillSummary(const RenderOptions& options, const AudioFormat& fed, const Sin
 }
 
 int Render(const RenderOptions& options) {
+  if (options.version) {
+    printf("%s %s (%d-bit)\n", kTool, kToolVersion, static_cast<int>(sizeof(void*) * 8));
+    return kExitOk;
+  }
   if (SamePath(options.input, options.output)) return Fail("the output must not be the input file");
   WavInput input;
   AudioFormat fed;
@@ -168,6 +188,7 @@ int Render(const RenderOptions& options) {
       !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
                   &file, fed, &error))
     return Fail(error);
+  WarnIdleAutomation(options, summary.params);
 
   ProgressDisplay progress(!options.quiet, input.frames, fed.samplesPerSec);
   const bool ran = graph.Run(&sink, &progress, &summary.wallSeconds, &error);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 
 namespace {
@@ -40,7 +41,7 @@ HANDLE CreateNewFile(const std::wstring& path) {
 
 bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* error) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  *error = "cannot move the result to " + Utf8(to) + ": " + SystemMessage(GetLastError());
+  *error = "cannot move the result to " + ShownPath(to) + ": " + SystemMessage(GetLastError());
   DeleteFileW(from.c_str());
   return false;
 }
@@ -148,7 +149,7 @@ bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
   m_buffers[1].resize(kBufferBytes);
   m_file = CreateNewFile(m_tempPath);
   if (m_file == INVALID_HANDLE_VALUE) {
-    *error = "cannot create " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot create " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
     return false;
   }
   // Started here rather than at the first full buffer, so the stream never waits for it.
@@ -193,7 +194,7 @@ bool WavWriter::WriteHeader(std::string* error) {
 bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
   DWORD written = 0;
   if (!WriteFile(m_file, data, bytes, &written, nullptr) || written != bytes) {
-    *error = "cannot write " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot write " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
     return false;
   }
   return true;
@@ -244,7 +245,7 @@ bool WavWriter::Commit(std::string* error) {
   const bool closed = CloseHandle(m_file) != 0;
   m_file = INVALID_HANDLE_VALUE;
   if (!closed) {
-    *error = "cannot close " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot close " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
     DeleteFileW(m_tempPath.c_str());
     return false;
   }
@@ -269,7 +270,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, st
   const std::wstring temp = TempPathFor(path);
   HANDLE file = CreateNewFile(temp);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = "cannot create " + Utf8(temp) + ": " + SystemMessage(GetLastError());
+    *error = "cannot create " + ShownPath(temp) + ": " + SystemMessage(GetLastError());
     return false;
   }
   DWORD written = 0;
@@ -278,7 +279,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, st
   const DWORD code = GetLastError();
   const bool closed = CloseHandle(file) != 0;
   if (!ok || !closed) {
-    *error = "cannot write " + Utf8(path) + ": " + SystemMessage(code);
+    *error = "cannot write " + ShownPath(path) + ": " + SystemMessage(code);
     DeleteFileW(temp.c_str());
     return false;
   }
