@@ -2,7 +2,7 @@
 #include "host/QvPlugIn.h"
 #include <cstring>
 #include <uuids.h>
-#include "host/FrameTime.h"
+#include "FrameTime.h"
 #include "kit/TransInPlaceOutputPin.h"
 
 namespace {
