@@ -22,6 +22,7 @@ const char kUsage[] =
     "                       ms, percent). Names: Mode Wah LowFreq LowQ LowGain HighFreq\n"
     "                       HighQ HighGain Tempo Attack Release Threshold Output Mix\n"
     "  --preset NAME        apply a built-in preset or one from the preset file\n"
+    "                       (kvWahwahDX.ini: where the registry says, else beside the DLL)\n"
     "  --automate NAME:CURVE:T0:V0:T1:V1\n"
     "                       an automation segment from T0 to T1 seconds, values V0 to V1\n"
     "                       with their units as for --set, or bare from 0 to 1 (normalized);\n"
