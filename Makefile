@@ -4,16 +4,19 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench demo gallery editor editor-shot validate clean
+.PHONY: all deps configure test bench bench-peers peer-host demo gallery editor editor-shot validate clean
 
 # Two build trees from the same sources: i686 in $(BUILD) (programs in $(BUILD)/bin) and
 # x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
 # tests of both.
 BUILD64 = $(BUILD)/x64
+# The third tree: the engine core and the Linux plug-ins, built with the system's g++.
+NATIVE = $(BUILD)/native
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(BUILD64) -j $(JOBS)
+	cmake --build $(NATIVE) -j $(JOBS)
 
 deps:
 	scripts/deps.sh
@@ -26,12 +29,33 @@ configure:
 	@cmake -S . -B $(BUILD64) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 	    -DKV_BUILD_ROOT=$(abspath $(BUILD)) >/dev/null
+	@cmake -S . -B $(NATIVE) -G Ninja >/dev/null
 
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
 
 bench: all
+	@if [ -f /usr/include/ladspa.h ]; then $(MAKE) --no-print-directory peer-host; fi
 	scripts/with-wine --arch=32 $(BUILD) scripts/run-bench $(BUILD)
+
+# Our engine against other authors' packaged wah plug-ins (installed first when missing),
+# interleaved over PEER_ROUNDS rounds; `make bench` has it too when they are installed.
+PEER_ROUNDS ?= 5
+bench-peers: all
+	scripts/deps-peers.sh
+	$(MAKE) --no-print-directory peer-host
+	scripts/with-wine --arch=32 $(BUILD) scripts/run-peers $(BUILD) $(PEER_ROUNDS)
+
+# The native LADSPA host of bench-peers and its copy plug-in, built apart from the
+# Windows trees.
+PEER_CXX = g++ -std=c++17 -O2 -Wall -Wextra
+peer-host: $(BUILD)/peers/peer-host $(BUILD)/peers/kv-copy.so
+$(BUILD)/peers/peer-host: bench/peers/PeerHost.cpp
+	@mkdir -p $(@D)
+	$(PEER_CXX) -o $@ $< -ldl
+$(BUILD)/peers/kv-copy.so: bench/peers/CopyPlugin.cpp
+	@mkdir -p $(@D)
+	$(PEER_CXX) -shared -fPIC -fvisibility=hidden -o $@ $<
 
 demo: all
 	scripts/with-wine --arch=32 $(BUILD) scripts/demo $(BUILD)

@@ -11,6 +11,7 @@
 #include "controls/Slider.h"
 #include "editor/PageTables.h"
 #include "kit/Module.h"
+#include "presets/PresetLookup.h"
 #include "presets/PresetStore.h"
 
 namespace {
@@ -184,12 +185,7 @@ void CQvPlugInPropPage::OnInitDialog(HWND window) {
 
   m_presets = new (std::nothrow) PresetStore(KitModule(), m_hwnd, KV_PRESET_PLUGIN_NAME);
   if (m_presets) {
-    char alternate[kPresetIdentSize];
-    BuildClassKeyPath(CLSID_kvAlternatePresets, alternate, sizeof(alternate));
-    m_presets->SetAlternateIdentifier(alternate);
-    char own[kPresetIdentSize];
-    BuildClassKeyPath(CLSID_kvWahwah, own, sizeof(own));
-    m_presets->LoadPresetFile(own, KV_PRESET_FILE_NAME);
+    OpenPresetStore(*m_presets, KitModule());
     if (m_engine) m_presets->SetCurrentPreset(m_engine->GetPresetIndex());
   }
 

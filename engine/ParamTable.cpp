@@ -2,16 +2,14 @@
 
 #include <cmath>
 
-#include "engine/ParamDescriptor.h"
-
 namespace {
 
-constexpr float Normalize(INT32 v, double scale, double offset) {
+constexpr float Normalize(int32_t v, double scale, double offset) {
   return static_cast<float>((static_cast<double>(v) - offset) / scale);
 }
 
-constexpr ParamInfo MakeParam(const char* label, INT32 minValue, INT32 maxValue, double scale,
-                              double offset, INT32 neutralValue, INT32 initialValue) {
+constexpr ParamInfo MakeParam(const char* label, int32_t minValue, int32_t maxValue, double scale,
+                              double offset, int32_t neutralValue, int32_t initialValue) {
   return ParamInfo{label,
                    minValue,
                    maxValue,
@@ -43,33 +41,6 @@ extern constexpr ParamInfo kParams[kParamCount] = {
 };
 
 const char* const kModeNames[kModeCount] = {"Manual", "Auto Wah", "Triggered"};
-
-namespace {
-
-constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {
-  ParamDescriptor d{};
-  d.info.mpType = MPT_FLOAT;
-  d.info.mopCaps = MP_CAPS_CURVE_JUMP;
-  d.info.mpdMinValue = 0.0f;
-  d.info.mpdMaxValue = 1.0f;
-  d.info.mpdNeutralValue = p.neutral;
-  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i)
-    d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
-  d.internalMin = 0.0f;
-  d.internalMax = 1.0f;
-  d.enumText = nullptr;
-  return d;
-}
-
-}  // namespace
-
-extern constexpr ParamDescriptor kParamDescriptors[kParamCount] = {
-    MakeDescriptor(kParams[0]),  MakeDescriptor(kParams[1]),  MakeDescriptor(kParams[2]),
-    MakeDescriptor(kParams[3]),  MakeDescriptor(kParams[4]),  MakeDescriptor(kParams[5]),
-    MakeDescriptor(kParams[6]),  MakeDescriptor(kParams[7]),  MakeDescriptor(kParams[8]),
-    MakeDescriptor(kParams[9]),  MakeDescriptor(kParams[10]), MakeDescriptor(kParams[11]),
-    MakeDescriptor(kParams[12]), MakeDescriptor(kParams[13]),
-};
 
 int ClampParam(int index, int value) {
   if (!IsParamIndex(index)) return value;

@@ -3,8 +3,6 @@
 // (half the difference to a first-order all-pass) and a fixed one-pole smoother.
 // One coefficient set serves both channels; each channel keeps its own state.
 #pragma once
-#include <windows.h>
-#include <mmreg.h>
 #include <emmintrin.h>
 
 #include "engine/DerivedValues.h"

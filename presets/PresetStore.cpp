@@ -71,9 +71,10 @@ int PresetStore::ShowMessage(HWND owner, const char* text, UINT flags) {
 
 // ---- Loading ---------------------------------------------------------------
 
-void PresetStore::LoadPresetFile(const char* ownIdentifier, const char* fileName) {
+void PresetStore::LoadPresetFile(const char* ownIdentifier, const char* fileName, HMODULE module) {
   CopyPresetText(ownIdentifier_, sizeof ownIdentifier_, ownIdentifier);
-  if (!FindPresetFilePath(ownIdentifier_, fileName, filePath_, sizeof filePath_)) return;
+  CopyPresetText(fileName_, sizeof fileName_, fileName);
+  if (!FindPresetFilePath(ownIdentifier_, fileName, module, filePath_, sizeof filePath_)) return;
   LoadPresetFileFrom(ownIdentifier_, filePath_);
 }
 
@@ -207,21 +208,32 @@ BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, P
 }
 
 void PresetStore::ReportSaveFailure(const char* path, DWORD error) {
+  char text[kMessageSize];
+  if (!HasPath(path)) {
+    // Neither the registry nor the running module gave a folder.
+    snprintf(
+        text, sizeof text,
+        "The presets could not be saved because the folder of the preset file \"%s\" is "
+        "not known.\nRegister the plug-in (regsvr32 with the path of its DLL) so that the "
+        "file is kept beside the DLL, or name a folder in the registry value PluginPath "
+        "under\nHKEY_LOCAL_MACHINE\\%s\nthen save again.",
+        fileName_[0] ? fileName_ : KV_PRESET_FILE_NAME,
+        ownIdentifier_[0] ? ownIdentifier_ : "SOFTWARE\\Classes\\CLSID\\<the plug-in's CLSID>");
+    ShowMessage(managerWindow_ ? managerWindow_ : ownerWindow_, text, MB_ICONERROR);
+    return;
+  }
   char reason[256] = "";
-  if (error == ERROR_PATH_NOT_FOUND && !HasPath(path)) {
-    snprintf(reason, sizeof reason, "The folder of the plug-in is not known.");
-  } else if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, reason, sizeof reason, nullptr)) {
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                      reason, sizeof reason, nullptr)) {
     snprintf(reason, sizeof reason, "Windows error %lu.", static_cast<unsigned long>(error));
   }
   reason[sizeof reason - 1] = '\0';
   for (size_t end = strlen(reason);
        end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
     reason[--end] = '\0';
-  char text[kMessageSize];
   snprintf(text, sizeof text,
            "The presets could not be saved to the file\n\"%s\"\n%s\nThe file was left as it was.",
-           HasPath(path) ? path : "", reason);
+           path, reason);
   ShowMessage(managerWindow_ ? managerWindow_ : ownerWindow_, text, MB_ICONERROR);
 }
 

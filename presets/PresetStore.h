@@ -64,9 +64,11 @@ public:
 
   // Finds the file through the registry (PluginPath under the own identifier's key
   // in HKEY_LOCAL_MACHINE, else the folder of its registered InProcServer32 module),
-  // reads it when its Plug-in CLSID is the own identifier, and sorts. A file of
-  // another identifier is refused with a message box (no owner).
-  void LoadPresetFile(const char* ownIdentifier, const char* fileName);
+  // else beside module's own file (when module is not null), reads it when its
+  // Plug-in CLSID is the own identifier, and sorts. A file of another identifier is
+  // refused with a message box (no owner). The product opens its store with
+  // OpenPresetStore (presets/PresetLookup.h).
+  void LoadPresetFile(const char* ownIdentifier, const char* fileName, HMODULE module = nullptr);
   // The reading half of LoadPresetFile on a known path (which becomes the file path).
   void LoadPresetFileFrom(const char* ownIdentifier, const char* path);
   // Rewrites path: removes Preset1.. up to the first gap, writes Plug-in and every
@@ -159,6 +161,7 @@ private:
   PresetList* backup_ = &lists_[1];
   bool hasBackup_ = false;
   char filePath_[kPresetPathSize] = {};
+  char fileName_[kPresetPathSize] = {};  // as LoadPresetFile was given it, for messages
   char pluginName_[kPresetTextSize] = {};
   char ownIdentifier_[kPresetIdentSize] = {};
   char alternateIdentifier_[kPresetIdentSize] = {};
