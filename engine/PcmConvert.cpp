@@ -66,15 +66,17 @@ __attribute__((target("avx2"))) void ToPcmAvx2(const float* in, INT16* out, DWOR
 }  // namespace
 
 void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2)
+  if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToFloatAvx2(in, out, count);
-  else
+    LeaveAvx2State();
+  } else
     ToFloatSse2(in, out, count);
 }
 
 void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2)
+  if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToPcmAvx2(in, out, count);
-  else
+    LeaveAvx2State();
+  } else
     ToPcmSse2(in, out, count);
 }
