@@ -166,7 +166,7 @@ PresetFileInfo EffectControl::FindPresetFile() const {
   char identifier[kPresetIdentSize];
   BuildClassKeyPath(CLSID_kvWahwah, identifier, sizeof identifier);
   char path[MAX_PATH * 2];
-  if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, path, sizeof path)) {
+  if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, nullptr, path, sizeof path)) {
     info.path = path;
     info.where = "the folder the registry names for the plug-in";
   } else if (!m_dllPath.empty()) {
