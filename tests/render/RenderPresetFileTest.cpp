@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "tests/support/ServerUnregistered.h"
 #include "tests/support/TestWav.h"
 #include "tests/support/ToolRunner.h"
 
@@ -142,7 +143,9 @@ bool RegistryNamesAFolder() {
 // Unregistered, the tool reads the preset file beside the DLL it runs, and a preset it
 // cannot find names the file it read, or where it looked and what to do.
 TEST(RenderPresetFile, BesideTheDllWhenTheRegistryNamesNoFolder) {
-  ASSERT_FALSE(RegistryNamesAFolder()) << "the test needs kv:Wahwah unregistered in the prefix";
+  const ServerUnregistered unregistered;
+  ASSERT_TRUE(unregistered.Ok()) << "regsvr32 /u failed";
+  ASSERT_FALSE(RegistryNamesAFolder()) << "the registry still names a folder for the plug-in";
   const ToolCopy tool;
   ASSERT_TRUE(tool.Ok()) << "cannot copy the tool and the DLL";
   ScratchFolder dir;
