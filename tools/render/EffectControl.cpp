@@ -166,6 +166,7 @@ PresetFileInfo EffectControl::FindPresetFile() const {
   char identifier[kPresetIdentSize];
   BuildClassKeyPath(CLSID_kvWahwah, identifier, sizeof identifier);
   char path[MAX_PATH * 2];
+  // The registry alone first (no module), to say which of the two places it was.
   if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, nullptr, path, sizeof path)) {
     info.path = path;
     info.where = "the folder the registry names for the plug-in";
