@@ -111,7 +111,9 @@ void CQvPlugInPropPage::FirstTickStep() {
   m_firstTick = FALSE;
   m_engine->SaveUndo(kUndoSnapshotAlways);
   m_engine->CopySetup(0, 1);
-  if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
+  // A page whose Bypass button could not be made has no focus to move (null == null).
+  HWND bypass = Item(IDC_BYPASS);
+  if (bypass && GetFocus() == bypass) SetFocus(Item(IDC_WAH_SLIDER));
 }
 
 void CQvPlugInPropPage::ShowHelp(HWND) { Help(nullptr); }

@@ -20,6 +20,7 @@
 #include "StreamUnits.h"
 #include "presets/PresetData.h"
 #include "presets/PresetStore.h"
+#include "tools/validate/AllocFailTrials.h"
 #include "tools/validate/ResourceCounts.h"
 #include "tools/validate/ValidateChain.h"
 
@@ -920,5 +921,6 @@ const TrialKind kTrialKinds[] = {
     {"create-connect-destroy", LifecycleTrial}, {"formats-lengths-times-input", FormatsTrial},
     {"parameters-from-threads", ThreadsTrial},  {"preset-files", PresetsTrial},
     {"page-while-streaming", PageTrial},        {"flat-resources", ResourcesTrial},
+    {"allocation-failures", AllocationFailureTrial},
 };
 const int kTrialKindCount = static_cast<int>(sizeof kTrialKinds / sizeof kTrialKinds[0]);
