@@ -151,25 +151,26 @@ KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
 }
 KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
 
-// Float output saturates at the largest float instead of rounding to Inf. Only a
-// runaway resonator's output gets there (within the chunk before the check at its end
-// restarts it); every value up to that limit is converted as it always was. The
-// bound is the first operand of max and min, so a NaN passes through as it is.
-constexpr double kFloatLargest = 0x1.fffffep+127;  // FLT_MAX
-KV_ALWAYS_INLINE __m128d Saturated(__m128d v) {
-  return _mm_min_pd(_mm_set1_pd(kFloatLargest), _mm_max_pd(_mm_set1_pd(-kFloatLargest), v));
-}
-KV_ALWAYS_INLINE void StoreSample(float* s, double v) {
-  const __m128d x = _mm_set_sd(v);
-  const __m128d bounded =
-      _mm_min_sd(_mm_set_sd(kFloatLargest), _mm_max_sd(_mm_set_sd(-kFloatLargest), x));
-  *s = _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), bounded));
-}
-KV_ALWAYS_INLINE void StoreSample(double* s, double v) { *s = v; }
 KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
-  _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(Saturated(v))));
+  _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
 }
 KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
+
+// Float output saturates at the largest float instead of rounding to Inf. Only a
+// runaway resonator's output goes beyond it (within the chunk before the check at its
+// end restarts it), and the block's peak shows when one did: then the chunk's Inf
+// samples become the largest float of their sign, as a conversion that clamped would
+// give, and a NaN stays as it is. No other sample changes.
+constexpr double kFloatLargest = 0x1.fffffep+127;  // FLT_MAX
+
+inline void SaturateInfinities(double*, uint32_t) {}
+inline void SaturateInfinities(float* samples, uint32_t count) {
+  constexpr float kLargest = static_cast<float>(kFloatLargest);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (samples[i] == __builtin_inff()) samples[i] = kLargest;
+    if (samples[i] == -__builtin_inff()) samples[i] = -kLargest;
+  }
+}
 
 // A channel whose state ran away (WahChannelRunaway) starts again from silence.
 KV_ALWAYS_INLINE void RestartIfRunaway(WahChannel* channel) {
@@ -211,7 +212,7 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
   for (uint32_t i = 0; i < frames; ++i) {
     const double out = dry[i] + d.wetGain * wet[i];
     if (out > 1.0 || out < -1.0) clipped = true;
-    StoreSample(samples + i, out);
+    samples[i] = static_cast<Sample>(out);
     const double magnitude = Magnitude(out);
     if (magnitude > peak) peak = magnitude;
   }
@@ -324,6 +325,8 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
       FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals);
     else
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
+    if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
+      SaturateInfinities(chunk, n * (kStereo ? 2 : 1));
     // Checked at every chunk, not only after the block: within one long media sample
     // a resonator the sweep drives unstable would otherwise grow past every bound.
     RestartIfRunaway(&state->channel[0]);
