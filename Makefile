@@ -29,10 +29,26 @@ configure:
 	@cmake -S . -B $(BUILD64) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 	    -DKV_BUILD_ROOT=$(abspath $(BUILD)) >/dev/null
-	@cmake -S . -B $(NATIVE) -G Ninja >/dev/null
+	@cmake -S . -B $(NATIVE) -G Ninja -DKV_WINDOWS_BUILD=$(abspath $(BUILD)) >/dev/null
 
+# The Windows trees' tests, then the native plug-ins' (their tests compare with the DLL).
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
+	scripts/with-wine --arch=32 $(BUILD) ctest --test-dir $(NATIVE) --output-on-failure -j $(CTEST_JOBS)
+
+# The three native bundles into the user's plug-in folders, or under PREFIX
+# (PREFIX/lib/lv2, PREFIX/lib/vst3, PREFIX/lib/clap) when it is given.
+PREFIX ?=
+LV2_DIR  ?= $(if $(PREFIX),$(PREFIX)/lib/lv2,$(HOME)/.lv2)
+VST3_DIR ?= $(if $(PREFIX),$(PREFIX)/lib/vst3,$(HOME)/.vst3)
+CLAP_DIR ?= $(if $(PREFIX),$(PREFIX)/lib/clap,$(HOME)/.clap)
+install-plugins: all
+	mkdir -p "$(LV2_DIR)" "$(VST3_DIR)" "$(CLAP_DIR)"
+	rm -rf "$(LV2_DIR)/kvWahwah.lv2" "$(VST3_DIR)/kvWahwah.vst3"
+	cp -r $(NATIVE)/bin/kvWahwah.lv2 "$(LV2_DIR)/"
+	cp -r $(NATIVE)/bin/kvWahwah.vst3 "$(VST3_DIR)/"
+	cp $(NATIVE)/bin/kvWahwah.clap "$(CLAP_DIR)/"
+	@echo "installed kvWahwah.lv2 in $(LV2_DIR), kvWahwah.vst3 in $(VST3_DIR), kvWahwah.clap in $(CLAP_DIR)"
 
 bench: all
 	@if [ -f /usr/include/ladspa.h ]; then $(MAKE) --no-print-directory peer-host; fi

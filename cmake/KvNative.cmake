@@ -20,3 +20,5 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 enable_testing()
 
 add_subdirectory(engine)
+add_subdirectory(plugin)
+add_subdirectory(tests/native)

@@ -9,7 +9,8 @@ constexpr float Normalize(int32_t v, double scale, double offset) {
 }
 
 constexpr ParamInfo MakeParam(const char* label, int32_t minValue, int32_t maxValue, double scale,
-                              double offset, int32_t neutralValue, int32_t initialValue) {
+                              double offset, int32_t neutralValue, int32_t initialValue,
+                              const char* unit, int32_t perUnit) {
   return ParamInfo{label,
                    minValue,
                    maxValue,
@@ -17,27 +18,30 @@ constexpr ParamInfo MakeParam(const char* label, int32_t minValue, int32_t maxVa
                    offset,
                    neutralValue,
                    Normalize(neutralValue, scale, offset),
-                   initialValue};
+                   initialValue,
+                   unit,
+                   perUnit};
 }
 
 }  // namespace
 
-// label, min, max, scale, offset, neutral (engineering), value after creation
+// label, min, max, scale, offset, neutral (engineering), value after creation, the unit a
+// user reads and the engineering steps per unit
 extern constexpr ParamInfo kParams[kParamCount] = {
-    MakeParam("Mode", 0, 2, 2.0, 0.0, 1, 1),
-    MakeParam("Wah", 0, 100, 100.0, 0.0, 50, 50),
-    MakeParam("LowFreq", 100, 4000, 3900.0, 100.0, 100, 784),
-    MakeParam("LowQ", 10, 100, 90.0, 10.0, 40, 74),
-    MakeParam("LowGain", -120, 60, 180.0, -120.0, 0, -11),
-    MakeParam("HighFreq", 100, 4000, 3900.0, 100.0, 4000, 2020),
-    MakeParam("HighQ", 10, 100, 90.0, 10.0, 40, 25),
-    MakeParam("HighGain", -120, 60, 180.0, -120.0, 0, -20),
-    MakeParam("Tempo", 1, 300, 299.0, 1.0, 120, 120),
-    MakeParam("Attack", 10, 1000, 990.0, 10.0, 200, 200),
-    MakeParam("Release", 10, 2000, 1990.0, 10.0, 300, 300),
-    MakeParam("Threshold", -600, 0, 600.0, -600.0, -200, -200),
-    MakeParam("Output", 0, 360, 360.0, 0.0, 120, 120),
-    MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100),
+    MakeParam("Mode", 0, 2, 2.0, 0.0, 1, 1, "", 1),
+    MakeParam("Wah", 0, 100, 100.0, 0.0, 50, 50, "%", 1),
+    MakeParam("LowFreq", 100, 4000, 3900.0, 100.0, 100, 784, "Hz", 1),
+    MakeParam("LowQ", 10, 100, 90.0, 10.0, 40, 74, "Q", 10),
+    MakeParam("LowGain", -120, 60, 180.0, -120.0, 0, -11, "dB", 10),
+    MakeParam("HighFreq", 100, 4000, 3900.0, 100.0, 4000, 2020, "Hz", 1),
+    MakeParam("HighQ", 10, 100, 90.0, 10.0, 40, 25, "Q", 10),
+    MakeParam("HighGain", -120, 60, 180.0, -120.0, 0, -20, "dB", 10),
+    MakeParam("Tempo", 1, 300, 299.0, 1.0, 120, 120, "BPM", 1),
+    MakeParam("Attack", 10, 1000, 990.0, 10.0, 200, 200, "ms", 1),
+    MakeParam("Release", 10, 2000, 1990.0, 10.0, 300, 300, "ms", 1),
+    MakeParam("Threshold", -600, 0, 600.0, -600.0, -200, -200, "dB", 10),
+    MakeParam("Output", 0, 360, 360.0, 0.0, 120, 120, "dB", 10),
+    MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100, "%", 1),
 };
 
 const char* const kModeNames[kModeCount] = {"Manual", "Auto Wah", "Triggered"};

@@ -44,6 +44,8 @@ struct ParamInfo {
   int32_t neutralValue;  // engineering value of the neutral position
   float neutral;         // normalized neutral value, what the envelopes hold at first
   int32_t initialValue;  // the value a new filter applies (built-in preset 0)
+  const char* unit;      // the unit a user reads: "Hz", "dB", "ms", "BPM", "%", "Q"; "" for Mode
+  int32_t perUnit;       // engineering steps per unit: 10 for tenths (dB, Q), else 1
 };
 
 extern const ParamInfo kParams[kParamCount];
