@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench bench-peers peer-host demo gallery editor editor-shot validate clean
+.PHONY: all deps configure test bench bench-peers peer-host demo gallery editor editor-shot help validate clean
 
 # Two build trees from the same sources: i686 in $(BUILD) (programs in $(BUILD)/bin) and
 # x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
@@ -95,6 +95,16 @@ editor: all
 # A picture of the open editor with audio running: build/editor/editor.png.
 editor-shot: all
 	scripts/with-wine $(BUILD) scripts/editor-shot $(BUILD)
+
+# The help pages (help/, the pages of VelunorkvWahwah.chm) in the desktop's browser:
+# copied to $(BUILD)/help-pages and opened at their index with xdg-open.
+help: configure
+	@cmake --build $(BUILD) --target kv_help_pages >/dev/null
+	@if command -v xdg-open >/dev/null 2>&1 && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  xdg-open $(BUILD)/help-pages/index.htm; \
+	else \
+	  echo "make help: no desktop browser to open (xdg-open and a display are needed); the pages are in $(BUILD)/help-pages/index.htm"; \
+	fi
 
 # The validator's long form: seeded random trials for VALIDATE_SECONDS (a new seed each
 # run unless VALIDATE_SEED is given; a failure prints the seed that repeats it).

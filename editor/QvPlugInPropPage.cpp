@@ -97,7 +97,7 @@ HRESULT CQvPlugInPropPage::OnConnect(IUnknown* object) {
     // A window made before the connection showed no engine yet: its bypass light,
     // setup caption and current preset come from this engine now.
     SendItem(IDC_BYPASS, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 1);
-    SetItemText(IDC_SETUP, m_engine->GetSetup() == 1 ? "Setup B" : "Setup A");
+    SetItemText(IDC_SETUP, SetupCaption(m_engine->GetSetup()));
     if (m_presets) m_presets->SetCurrentPreset(m_engine->GetPresetIndex());
     RefreshControls(0, TRUE, TRUE);
   }
@@ -221,7 +221,7 @@ void CQvPlugInPropPage::CreateControls() {
         if (row.caption == kCaptionBypass && m_engine)
           SendMessageA(control, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 0);
         if (row.caption == kCaptionSetup)
-          caption = m_engine && m_engine->GetSetup() == 1 ? "Setup B" : "Setup A";
+          caption = SetupCaption(m_engine ? m_engine->GetSetup() : 0);
         if (row.caption == kCaptionMode) {
           int mode = -1;
           if (m_engine) m_engine->GetMode(&mode);

@@ -45,6 +45,10 @@ bool BlockPathAvailable(BlockPath path);
 bool SelectBlockPath(BlockPath path);
 BlockPath CurrentBlockPath();
 
+// After AVX2 code, before the caller's own: leaves the vector state as code that never
+// used AVX finds it (nothing to do in a 64-bit build).
+void LeaveAvx2State();
+
 // The AVX2 build of the frame loop (BlockProcessAvx2.cpp); only on processors that have it.
 void ProcessFramesFloatAvx2(float* samples, uint32_t frames, const BlockSetup& setup,
                             DspState* state, BlockMeters* meters);

@@ -66,15 +66,17 @@ __attribute__((target("avx2"))) void ToPcmAvx2(const float* in, int16_t* out, ui
 }  // namespace
 
 void ConvertPcm16ToFloat(const int16_t* in, float* out, uint32_t count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2)
+  if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToFloatAvx2(in, out, count);
-  else
+    LeaveAvx2State();
+  } else
     ToFloatSse2(in, out, count);
 }
 
 void ConvertFloatToPcm16(const float* in, int16_t* out, uint32_t count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2)
+  if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToPcmAvx2(in, out, count);
-  else
+    LeaveAvx2State();
+  } else
     ToPcmSse2(in, out, count);
 }

@@ -7,6 +7,7 @@
 #include "kit/ClassKeyPath.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetLocation.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -282,8 +283,8 @@ int PresetStore::NextPresetId() const {
   int id = largest + 1;
   // A preset's id is its menu command: skip the numbers the preset menu and the
   // Preset Manager's "Move Preset" submenu use for their own items.
-  while (id == kPresetCmdToRoot || id == kPresetCmdToNewBank || id == kPresetCmdManager ||
-         id == kPresetCmdAdd)
+  while (id == kPresetCmdToRoot || id == kPresetCmdToNewBank || id == IDM_PRESET_MANAGER ||
+         id == IDM_ADD_PRESET)
     ++id;
   return id;
 }
@@ -328,7 +329,7 @@ void PresetStore::RestoreBackup() {
 // ---- Commands and capture --------------------------------------------------
 
 const char* PresetStore::SelectPresetCommand(int commandId, int* version) {
-  if (commandId == kPresetCmdUpdate) {
+  if (commandId == IDM_UPDATE_PRESET) {
     UpdateCurrentPreset();
     return nullptr;
   }

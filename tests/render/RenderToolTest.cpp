@@ -439,6 +439,65 @@ TEST_F(RenderTool, HelpVersionAndUnknownOptions) {
   EXPECT_EQ(dir.Files(), std::vector<std::wstring>{L"in.wav"});
 }
 
+void Put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A streaming writer (sox to a pipe, a recorder cut short) leaves sizes it could not go
+// back to fix: the data then runs to the end of the file, and the render is the one of
+// the finished file.
+TEST_F(RenderTool, StreamingSizesReadToTheEndOfTheFile) {
+  struct Case {
+    const char* name;
+    uint32_t riff, data;
+  };
+  const Case cases[] = {
+      {"0xFFFFFFFF both", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"0 both", 0, 0},
+      {"sox to a pipe", 0x7FFFF024u, 0x7FFFF000u},
+      {"data 0xFFFFFFFF only", 0, 0xFFFFFFFFu},
+  };
+  for (Kind kind : {Kind::Pcm16, Kind::Float32}) {
+    const std::vector<unsigned char> finished =
+        WavBytes(MakeWav(kind, 2, TestSignal(2, 3000, 0.7)));
+    WriteBytes(dir.Path(L"finished.wav"), finished);
+    const ToolResult ref = Render({L"--quiet"}, dir.Path(L"finished.wav"), dir.Path(L"ref.wav"));
+    ASSERT_EQ(ref.exitCode, 0u) << Describe(ref);
+    const size_t data = std::string(finished.begin(), finished.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", kind " << static_cast<int>(kind));
+      std::vector<unsigned char> streamed = finished;
+      Put32(streamed, 4, c.riff);
+      Put32(streamed, data + 4, c.data);
+      WriteBytes(dir.Path(L"streamed.wav"), streamed);
+      const ToolResult r = Render({}, dir.Path(L"streamed.wav"), dir.Path(L"out.wav"));
+      ASSERT_EQ(r.exitCode, 0u) << Describe(r);
+      EXPECT_NE(r.out.find("frames:  3000 "), std::string::npos) << Describe(r);
+      EXPECT_TRUE(ReadBytes(dir.Path(L"out.wav")) == ReadBytes(dir.Path(L"ref.wav")));
+    }
+  }
+}
+
+TEST_F(RenderTool, ADirectoryIsNoWaveFile) {
+  const std::wstring in = Input(GoodFloat());
+  CreateDirectoryW(dir.Path(L"folder").c_str(), nullptr);
+  const struct {
+    std::wstring in, out;
+    const char* phrase;
+  } cases[] = {
+      {dir.Path(L"folder"), dir.Path(L"out.wav"), "folder: is a directory, not a WAVE file"},
+      {in, dir.Path(L"folder"), "folder: is a directory; name the output file"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = Render({}, c.in, c.out);
+    EXPECT_EQ(r.exitCode, 1u) << Describe(r);
+    EXPECT_NE(r.err.find(c.phrase), std::string::npos) << Describe(r);
+    EXPECT_EQ(dir.Files(), std::vector<std::wstring>{L"in.wav"}) << "a file was left behind";
+  }
+  RemoveDirectoryW(dir.Path(L"folder").c_str());
+}
+
 TEST_F(RenderTool, OutputIntoAMissingFolderFailsWithoutLeftovers) {
   const ToolResult r = Render({}, Input(GoodFloat()), dir.Path(L"no such folder\\out.wav"));
   EXPECT_NE(r.exitCode, 0u);

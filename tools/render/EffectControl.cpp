@@ -4,7 +4,10 @@
 #include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavWriter.h"
+#include "kvGuids.h"
+#include "presets/PresetLocation.h"
 #include "presets/PresetLookup.h"
+#include "presets/PresetStore.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -48,7 +51,42 @@ void WarnClamped(const std::string& source, const ParamBlock& asked, const Param
   }
 }
 
+std::wstring FromAnsi(const char* text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+  wide.pop_back();
+  return wide;
+}
+
+// ANSI form of a path, or "" when it has characters the code page lacks (the profile
+// functions that read the preset file take ANSI names).
+std::string ToAnsi(const std::wstring& text) {
+  char ansi[MAX_PATH * 2];
+  BOOL lossy = FALSE;
+  const int n =
+      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, sizeof ansi, nullptr, &lossy);
+  return n > 0 && !lossy ? std::string(ansi) : std::string();
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
+
+std::string PresetFileInfo::Describe() const {
+  if (path.empty())
+    return "the preset file's folder is not known: the plug-in is not registered and the "
+           "folder of its DLL cannot be named (put " KV_PRESET_FILE_NAME
+           " beside kvWahwahDX.dll, or register it with regsvr32)";
+  const std::string shown = ShownPath(FromAnsi(path.c_str()));
+  if (exists) return "the preset file " + shown;
+  return "a preset file: there is none at " + shown + " (" + where +
+         "; put " KV_PRESET_FILE_NAME " there, or save a preset from the editor)";
+}
 
 bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   HRESULT hr =
@@ -60,6 +98,7 @@ bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   hr = filter->QueryInterface(IID_IStaticFilterPreset,
                               reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
+  m_dllPath = ModulePathOf(*reinterpret_cast<void**>(filter));
   hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
 }
@@ -122,8 +161,28 @@ bool EffectControl::ApplyBuiltInPreset(const std::wstring& name, bool* found, st
   return true;
 }
 
-bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings,
-                                    bool* found, std::string* error) {
+PresetFileInfo EffectControl::FindPresetFile() const {
+  PresetFileInfo info;
+  char identifier[kPresetIdentSize];
+  BuildClassKeyPath(CLSID_kvWahwah, identifier, sizeof identifier);
+  char path[MAX_PATH * 2];
+  // The registry alone first (no module), to say which of the two places it was.
+  if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, nullptr, path, sizeof path)) {
+    info.path = path;
+    info.where = "the folder the registry names for the plug-in";
+  } else if (!m_dllPath.empty()) {
+    const std::wstring folder = m_dllPath.substr(0, m_dllPath.find_last_of(L"\\/") + 1);
+    info.path = ToAnsi(folder + L"" KV_PRESET_FILE_NAME);
+    info.where = "beside the DLL that runs the effect; the registry names no folder";
+  }
+  info.exists = !info.path.empty() && IsFile(info.path);
+  return info;
+}
+
+bool EffectControl::ApplyFilePreset(const std::wstring& name, const PresetFileInfo& file,
+                                    std::vector<std::string>* warnings, bool* found,
+                                    std::string* error) {
+  if (!file.exists) return true;
   // Preset names are ANSI text in the preset file.
   char ansi[512];
   BOOL lossy = FALSE;
@@ -132,7 +191,7 @@ bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::s
   ParamBlock block;
   if (!ReadValues(&block, error)) return false;
   int version = 0;
-  if (!FindPresetParams(ansi, &block, &version)) return true;
+  if (!FindPresetParamsInFile(file.path.c_str(), ansi, &block, &version)) return true;
   *found = true;
   HRESULT hr = m_props->SetAllParams(&block);
   if (Failed(hr, "the effect could not apply preset " + Utf8(name), error)) return false;
@@ -146,7 +205,8 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
                                 std::string* error) {
   bool found = false;
   if (!ApplyBuiltInPreset(name, &found, error)) return false;
-  if (!found && !ApplyFilePreset(name, warnings, &found, error)) return false;
+  const PresetFileInfo file = FindPresetFile();
+  if (!found && !ApplyFilePreset(name, file, warnings, &found, error)) return false;
   if (found) return true;
   std::string builtIns;
   ULONG count = 0;
@@ -158,7 +218,7 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
     builtIns += (builtIns.empty() ? "\"" : ", \"") + Utf8(text) + "\"";
   }
   *error = "no preset named \"" + Utf8(name) + "\" among the built-in presets (" + builtIns +
-           ") or in the preset file";
+           ") or in " + file.Describe();
   return false;
 }
 

@@ -37,7 +37,21 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
   return TRUE;
 }
 
+// The input or output as messages and the summary name it.
+std::string InputName(const RenderOptions& options) {
+  return IsStdStream(options.input) ? "standard input" : ShownPath(options.input);
+}
+std::string OutputName(const RenderOptions& options) {
+  return IsStdStream(options.output) ? "standard output" : ShownPath(options.output);
+}
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) {
+  if (IsStdStream(a) || IsStdStream(b)) return false;
   wchar_t fa[MAX_PATH * 4], fb[MAX_PATH * 4];
   DWORD na = GetFullPathNameW(a.c_str(), MAX_PATH * 4, fa, nullptr);
   DWORD nb = GetFullPathNameW(b.c_str(), MAX_PATH * 4, fb, nullptr);
@@ -48,17 +62,17 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fed,
                   std::string* error) {
   if (!ReadWavFile(options.input, input, error)) {
-    *error = ShownPath(options.input) + ": " + *error;
+    *error = InputName(options) + ": " + *error;
     return false;
   }
-  for (const std::string& w : input->warnings) Warn(ShownPath(options.input) + ": " + w);
+  for (const std::string& w : input->warnings) Warn(InputName(options) + ": " + w);
   if (options.systemSource && options.hasFrames)
     Warn("--frames has no effect with --source system: the WAVE Parser sizes its media samples");
   *fed = input->format;
   if (options.hasFormat) fed->sample = options.format;
   if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {
-    *error = "--source system reads 16-bit PCM files only; " + ShownPath(options.input) +
-             " holds " + SampleFormatName(input->format.sample) + " samples";
+    *error = "--source system reads 16-bit PCM files only; " + InputName(options) + " holds " +
+             SampleFormatName(input->format.sample) + " samples";
     return false;
   }
   return true;
@@ -118,7 +132,7 @@ bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
 // record, and the output file.
 bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* effect,
                 IBaseFilter* writer, EffectControl* control, RenderGraph* graph,
-                RenderSummary* summary, WavWriter* file, const AudioFormat& fed,
+                RenderSummary* summary, WavWriter* file, const AudioFormat& fed, uint64_t frames,
                 std::string* error) {
   return graph->Create(error) &&
          (options.systemSource ? graph->AddSystemSource(options.input, error)
@@ -126,7 +140,9 @@ bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* 
          graph->Connect(effect, writer, error) && ApplyStreamSettings(options, control, error) &&
          control->ReadValues(&summary->params, error) &&
          (options.settingsOut.empty() || control->SaveSettings(options.settingsOut, error)) &&
-         file->Create(options.output, fed, error);
+         (IsStdStream(options.output)
+              ? file->CreateOnStandardOutput(fed, frames * BlockAlign(fed), error)
+              : file->Create(options.output, fed, error));
 }
 
 // Automation the mode makes pointless: in Auto Wah, Wah only places the sweep's start.
@@ -144,8 +160,8 @@ void WarnIdleAutomation(const RenderOptions& options, const ParamBlock& start) {
 
 void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
                  RenderSummary* summary) {
-  summary->input = ShownPath(options.input);
-  summary->output = ShownPath(options.output);
+  summary->input = InputName(options);
+  summary->output = OutputName(options);
   summary->format = fed;
   summary->framesPerSample = options.systemSource ? 0 : options.frames;
   summary->systemSource = options.systemSource;
@@ -164,6 +180,8 @@ int Render(const RenderOptions& options) {
     return kExitOk;
   }
   if (SamePath(options.input, options.output)) return Fail("the output must not be the input file");
+  if (!IsStdStream(options.output) && IsDirectory(options.output))
+    return Fail(OutputName(options) + ": is a directory; name the output file");
   WavInput input;
   AudioFormat fed;
   std::vector<unsigned char> samples;
@@ -186,7 +204,7 @@ int Render(const RenderOptions& options) {
   RenderGraph graph;
   if (!CreateEndFilters(options, fed, &samples, input.frames, &sink, &source, &writer, &error) ||
       !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
-                  &file, fed, &error))
+                  &file, fed, input.frames, &error))
     return Fail(error);
   WarnIdleAutomation(options, summary.params);
 
@@ -200,7 +218,8 @@ int Render(const RenderOptions& options) {
                 std::to_string(input.frames) + " frames reached the writer");
   if (!file.Commit(&error)) return Fail(error);
   FillSummary(options, fed, sink, &summary);
-  if (!options.quiet) PrintSummary(summary, stdout);
+  // With the samples on standard output, the summary goes with the messages.
+  if (!options.quiet) PrintSummary(summary, IsStdStream(options.output) ? stderr : stdout);
   return kExitOk;
 }
 

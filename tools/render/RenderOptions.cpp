@@ -14,6 +14,8 @@ namespace {
 const char kUsage[] =
     "usage: wahwah-render [options] INPUT.wav OUTPUT.wav\n"
     "Runs INPUT.wav through kv:Wahwah in a DirectShow filter graph and writes OUTPUT.wav.\n"
+    "'-' reads standard input or writes standard output (WAVE; the summary then goes to\n"
+    "standard error): sox in.flac -t wav - | wahwah-render - - | sox -t wav - out.flac\n"
     "\n"
     "  --set NAME=VALUE     set a parameter: a value with its unit (LowGain=-3.5dB,\n"
     "                       HighFreq=2.5kHz, LowQ=7.4Q, Attack=20ms, Tempo=100bpm, Mix=60%),\n"
@@ -22,6 +24,7 @@ const char kUsage[] =
     "                       ms, percent). Names: Mode Wah LowFreq LowQ LowGain HighFreq\n"
     "                       HighQ HighGain Tempo Attack Release Threshold Output Mix\n"
     "  --preset NAME        apply a built-in preset or one from the preset file\n"
+    "                       (kvWahwahDX.ini: where the registry says, else beside the DLL)\n"
     "  --automate NAME:CURVE:T0:V0:T1:V1\n"
     "                       an automation segment from T0 to T1 seconds, values V0 to V1\n"
     "                       with their units as for --set, or bare from 0 to 1 (normalized);\n"
@@ -308,6 +311,10 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
   }
   out->input = positional[0];
   out->output = positional[1];
+  if (out->systemSource && out->input == L"-") {
+    *error = "--source system reads a file by its name; it cannot read standard input";
+    return false;
+  }
   if (out->systemSource && out->hasFormat && out->format != SampleFormat::Pcm16) {
     *error = "--source system reads 16-bit files only; it cannot be combined with --format " +
              std::string(SampleFormatName(out->format));

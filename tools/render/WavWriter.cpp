@@ -158,6 +158,35 @@ bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
   return true;
 }
 
+bool WavWriter::CreateOnStandardOutput(const AudioFormat& format, uint64_t dataBytes,
+                                       std::string* error) {
+  m_format = format;
+  m_toStandardOutput = true;
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    *error = "there is no standard output";
+    return false;
+  }
+  if (GetFileType(out) == FILE_TYPE_CHAR) {
+    *error = "standard output is a terminal: send it to a file or a pipe (| sox -t wav - ...)";
+    return false;
+  }
+  if (dataBytes > 0xFFFFFFFFull - HeaderBytes(format)) {
+    *error = "the output would exceed the 4 GiB size limit of a WAVE file";
+    return false;
+  }
+  m_buffers[0].resize(kBufferBytes);
+  m_buffers[1].resize(kBufferBytes);
+  m_file = out;
+  m_promisedBytes = dataBytes;
+  m_dataBytes = dataBytes;  // for the header
+  const bool ok = WriteHeader(error);
+  m_dataBytes = 0;
+  if (!ok) return false;
+  StartWriting();
+  return true;
+}
+
 bool WavWriter::WriteHeader(std::string* error) {
   unsigned char head[58];
   unsigned char* p = head;
@@ -184,7 +213,7 @@ bool WavWriter::WriteHeader(std::string* error) {
   PutTag(p, "data");
   Put32(p, data);
   LARGE_INTEGER zero = {};
-  if (!SetFilePointerEx(m_file, zero, nullptr, FILE_BEGIN)) {
+  if (!m_toStandardOutput && !SetFilePointerEx(m_file, zero, nullptr, FILE_BEGIN)) {
     *error = "cannot seek in the output: " + SystemMessage(GetLastError());
     return false;
   }
@@ -194,7 +223,9 @@ bool WavWriter::WriteHeader(std::string* error) {
 bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
   DWORD written = 0;
   if (!WriteFile(m_file, data, bytes, &written, nullptr) || written != bytes) {
-    *error = "cannot write " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot write " +
+             (m_toStandardOutput ? std::string("standard output") : ShownPath(m_tempPath)) + ": " +
+             SystemMessage(GetLastError());
     return false;
   }
   return true;
@@ -241,6 +272,13 @@ bool WavWriter::Commit(std::string* error) {
   }
   if (!Flush(error)) return false;
   StopWriting();
+  if (m_toStandardOutput) {
+    m_file = INVALID_HANDLE_VALUE;  // the process's handle: not ours to close
+    if (m_dataBytes == m_promisedBytes) return true;
+    *error = "standard output got " + std::to_string(m_dataBytes) + " bytes of samples where " +
+             "its header says " + std::to_string(m_promisedBytes);
+    return false;
+  }
   if (!WriteHeader(error)) return false;
   const bool closed = CloseHandle(m_file) != 0;
   m_file = INVALID_HANDLE_VALUE;
@@ -256,6 +294,7 @@ bool WavWriter::Commit(std::string* error) {
 
 void WavWriter::Discard() {
   StopWriting();
+  if (m_toStandardOutput) m_file = INVALID_HANDLE_VALUE;
   if (m_file != INVALID_HANDLE_VALUE) {
     CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;

@@ -20,6 +20,7 @@
 #include "StreamUnits.h"
 #include "presets/PresetData.h"
 #include "presets/PresetStore.h"
+#include "tools/validate/AllocFailTrials.h"
 #include "tools/validate/ResourceCounts.h"
 #include "tools/validate/ValidateChain.h"
 
@@ -991,5 +992,6 @@ const TrialKind kTrialKinds[] = {
     {"page-while-streaming", PageTrial},
     {"flat-resources", ResourcesTrial},
     {"long-samples-random-settings", LongSamplesTrial},
+    {"allocation-failures", AllocationFailureTrial},
 };
 const int kTrialKindCount = static_cast<int>(sizeof kTrialKinds / sizeof kTrialKinds[0]);
