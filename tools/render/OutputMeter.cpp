@@ -74,13 +74,17 @@ void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double
   const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 one = _mm_set1_ps(1.0f);
   const float* x = reinterpret_cast<const float*>(bytes);
-  __m128 peaks[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  // Four named peaks (not an array, which the compiler keeps in memory).
+  __m128 p0 = _mm_setzero_ps(), p1 = p0, p2 = p0, p3 = p0;
   size_t i = 0;
-  for (; i + 16 <= count; i += 16)
-    for (int k = 0; k < 4; ++k)
-      peaks[k] = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4 * k), magnitudeMask), peaks[k]);
+  for (; i + 16 <= count; i += 16) {
+    p0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitudeMask), p0);
+    p1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 4), magnitudeMask), p1);
+    p2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 8), magnitudeMask), p2);
+    p3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i + 12), magnitudeMask), p3);
+  }
   // No peak holds a NaN, so the order they merge in does not matter.
-  __m128 all = _mm_max_ps(_mm_max_ps(peaks[0], peaks[1]), _mm_max_ps(peaks[2], peaks[3]));
+  __m128 all = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
   for (; i + 4 <= count; i += 4)
     all = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitudeMask), all);
   const size_t vectorEnd = i;
@@ -107,47 +111,53 @@ void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double
 }
 
 // 16-bit samples as integers, sixteen a step: the peak is the largest of the highest
-// sample and the lowest one's negation, over 32768 (exact); the clips are the samples at
-// the limits, 32767 and -32768, counted per lane in 16 bits and moved to the totals
-// before those can overflow. Lane j of each vector is channel j % channels.
+// sample and the lowest one's negation, over 32768 (exact). Clips are the samples at the
+// limits, 32767 and -32768; they are rare, so they are counted in a second pass, only
+// when this call reached a limit, per lane in 16 bits moved to the totals before those
+// can overflow. Lane j of each vector is channel j % channels.
 void ScanPcm16(const unsigned char* bytes, size_t frames, int channels, double* peak,
                uint64_t* clips) {
   const size_t count = frames * static_cast<size_t>(channels);
-  const __m128i top = _mm_set1_epi16(32767), bottom = _mm_set1_epi16(-32768);
-  __m128i highs[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-  __m128i lows[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-  uint64_t laneClips[8] = {};
+  const __m128i* x = reinterpret_cast<const __m128i*>(bytes);
+  // Named, not arrays, so they stay in registers.
+  __m128i high0 = _mm_setzero_si128(), high1 = high0, low0 = high0, low1 = high0;
   size_t i = 0;
-  while (i + 16 <= count) {
-    __m128i counts = _mm_setzero_si128();
-    // at most two a lane and step: 30000 steps stay within 16 bits
-    const size_t end = count - i > 16 * 30000 ? i + 16 * 30000 : count;
-    for (; i + 16 <= end; i += 16) {
-      const __m128i* p = reinterpret_cast<const __m128i*>(bytes + 2 * i);
-      const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
-      highs[0] = _mm_max_epi16(highs[0], a);
-      lows[0] = _mm_min_epi16(lows[0], a);
-      highs[1] = _mm_max_epi16(highs[1], b);
-      lows[1] = _mm_min_epi16(lows[1], b);
-      const __m128i atA = _mm_or_si128(_mm_cmpeq_epi16(a, top), _mm_cmpeq_epi16(a, bottom));
-      const __m128i atB = _mm_or_si128(_mm_cmpeq_epi16(b, top), _mm_cmpeq_epi16(b, bottom));
-      counts = _mm_sub_epi16(_mm_sub_epi16(counts, atA), atB);
-    }
-    alignas(16) uint16_t lane[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lane), counts);
-    for (int j = 0; j < 8; ++j) laneClips[j] += lane[j];
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(x + i / 8), b = _mm_loadu_si128(x + i / 8 + 1);
+    high0 = _mm_max_epi16(high0, a);
+    low0 = _mm_min_epi16(low0, a);
+    high1 = _mm_max_epi16(high1, b);
+    low1 = _mm_min_epi16(low1, b);
   }
-  alignas(16) int16_t high[8], low[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(high), _mm_max_epi16(highs[0], highs[1]));
-  _mm_store_si128(reinterpret_cast<__m128i*>(low), _mm_min_epi16(lows[0], lows[1]));
+  const size_t vectorEnd = i;
+  const __m128i top = _mm_set1_epi16(32767), bottom = _mm_set1_epi16(-32768);
+  const __m128i high = _mm_max_epi16(high0, high1), low = _mm_min_epi16(low0, low1);
+  const __m128i atLimit = _mm_or_si128(_mm_cmpeq_epi16(high, top), _mm_cmpeq_epi16(low, bottom));
+  if (_mm_movemask_epi8(atLimit) != 0) {
+    for (size_t at = 0; at < vectorEnd;) {
+      __m128i counts = _mm_setzero_si128();
+      // at most one a lane and step: 60000 steps stay within 16 bits
+      const size_t end = vectorEnd - at > 8 * 60000 ? at + 8 * 60000 : vectorEnd;
+      for (; at < end; at += 8) {
+        const __m128i v = _mm_loadu_si128(x + at / 8);
+        counts = _mm_sub_epi16(counts,
+                               _mm_or_si128(_mm_cmpeq_epi16(v, top), _mm_cmpeq_epi16(v, bottom)));
+      }
+      alignas(16) uint16_t lane[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lane), counts);
+      for (int j = 0; j < 8; ++j) clips[j % channels] += lane[j];
+    }
+  }
+  alignas(16) int16_t highs[8], lows[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
   int largest[2] = {0, 0};
   for (int j = 0; j < 8; ++j) {
     const int c = j % channels;
-    const int magnitude = high[j] > -low[j] ? high[j] : -low[j];
+    const int magnitude = highs[j] > -lows[j] ? highs[j] : -lows[j];
     if (magnitude > largest[c]) largest[c] = magnitude;
-    clips[c] += laneClips[j];
   }
-  for (; i < count; ++i) {
+  for (i = vectorEnd; i < count; ++i) {
     const int c = static_cast<int>(i % static_cast<size_t>(channels));
     int16_t s;
     std::memcpy(&s, bytes + 2 * i, sizeof s);
