@@ -125,8 +125,11 @@ HRESULT SampleAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start,
   if (!sample) return E_POINTER;
   *sample = nullptr;
   AcquireSRWLockExclusive(&m_lock);
-  while (m_committed && m_free.empty() && !(flags & AM_GBF_NOWAIT))
+  while (m_committed && m_free.empty() && !(flags & AM_GBF_NOWAIT)) {
+    ++m_waiting;
     SleepConditionVariableSRW(&m_returned, &m_lock, INFINITE, 0);
+    --m_waiting;
+  }
   HRESULT hr = !m_committed ? VFW_E_NOT_COMMITTED : m_free.empty() ? VFW_E_TIMEOUT : S_OK;
   AudioSample* s = nullptr;
   if (SUCCEEDED(hr)) {
@@ -175,7 +178,8 @@ bool SampleAllocator::Lent(IMediaSample* sample) {
 void SampleAllocator::ReturnSample(AudioSample* sample) {
   AcquireSRWLockExclusive(&m_lock);
   m_free.push_back(sample);
+  const bool waited = m_waiting > 0;
   ReleaseSRWLockExclusive(&m_lock);
-  WakeConditionVariable(&m_returned);
+  if (waited) WakeConditionVariable(&m_returned);  // a wake costs even with no one to wake
   Release();
 }

@@ -47,6 +47,7 @@ private:
   volatile LONG m_refs = 0;
   SRWLOCK m_lock = SRWLOCK_INIT;
   CONDITION_VARIABLE m_returned = CONDITION_VARIABLE_INIT;
+  int m_waiting = 0;  // GetBuffer calls asleep on m_returned
   ALLOCATOR_PROPERTIES m_props = {};
   bool m_committed = false;
   std::vector<AudioSample*> m_samples;  // all of them, owned
