@@ -227,6 +227,13 @@ INT_PTR CALLBACK WrappedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   return result;
 }
 
+BOOL(WINAPI* RealEndDialog)(HWND, INT_PTR);
+
+BOOL WINAPI HookEndDialog(HWND dialog, INT_PTR result) {
+  g_answers.dialogEnded = true;
+  return RealEndDialog(dialog, result);
+}
+
 INT_PTR WINAPI HookDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc,
                                    LPARAM param) {
   if (!g_answers.onDialogShown) return RealDialogBoxParamA(instance, name, owner, proc, param);
@@ -241,9 +248,11 @@ bool AnswerPluginPath() { return !g_answers.pluginPath.empty(); }
 
 LONG WINAPI HookRegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM access, PHKEY out) {
   const LONG result = RealRegOpenKeyExA(root, subkey, options, access, out);
-  if (result == ERROR_SUCCESS || !AnswerPluginPath() || root != HKEY_LOCAL_MACHINE || !subkey ||
-      _strnicmp(subkey, "CLSID\\", 6) != 0)
+  if (result == ERROR_SUCCESS || !AnswerPluginPath() || root != HKEY_LOCAL_MACHINE || !subkey)
     return result;
+  bool classKey = false;
+  for (const char* p = subkey; *p && !classKey; ++p) classKey = _strnicmp(p, "CLSID\\", 6) == 0;
+  if (!classKey) return result;
   // An unregistered class: a key that exists stands in, and PluginPath is answered below.
   return RealRegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, out);
 }
@@ -330,10 +339,10 @@ bool InstallAllocHooks(HMODULE module, std::string* hooked) {
     Patch(module, "ole32.dll", "CoTaskMemFree", HookCoTaskMemFree, &RealCoTaskMemFree, &names);
     Patch(module, "msvcrt.dll", "abort", HookAbort, &RealAbort, &names);
     Patch(module, "user32.dll", "MessageBoxA", HookMessageBoxA, &RealMessageBoxA, &names);
-    Patch(module, "user32.dll", "TrackPopupMenu", HookTrackPopupMenu, &RealTrackPopupMenu,
-          &names);
+    Patch(module, "user32.dll", "TrackPopupMenu", HookTrackPopupMenu, &RealTrackPopupMenu, &names);
     Patch(module, "user32.dll", "DialogBoxParamA", HookDialogBoxParamA, &RealDialogBoxParamA,
           &names);
+    Patch(module, "user32.dll", "EndDialog", HookEndDialog, &RealEndDialog, &names);
     Patch(module, "advapi32.dll", "RegOpenKeyExA", HookRegOpenKeyExA, &RealRegOpenKeyExA, &names);
     Patch(module, "advapi32.dll", "RegQueryValueExA", HookRegQueryValueExA, &RealRegQueryValueExA,
           &names);
