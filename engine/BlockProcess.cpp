@@ -2,6 +2,8 @@
 // through, in chunks and passes, and why that order changes no result: BlockPasses.h.
 #include "engine/BlockProcess.h"
 
+#include <xmmintrin.h>
+
 #include "engine/BlockPasses.h"
 
 namespace {
@@ -19,7 +21,31 @@ BlockPath Path() {
   return static_cast<BlockPath>(gPath);
 }
 
+#if defined(__i386__)
+// An XSAVE area whose header marks every component initial; MXCSR holds its reset value
+// for the load below, which checks it.
+struct alignas(64) InitialXsaveArea {
+  unsigned char legacy[24];
+  unsigned mxcsr, mxcsrMask;
+  unsigned char rest[576 - 32];
+};
+const InitialXsaveArea kInitialXsave = {{}, 0x1F80, 0, {}};
+#endif
+
 }  // namespace
+
+// In a 32-bit thread on processors of this family, SSE code in the old encoding runs 1.3
+// to 4 times slower after AVX code, vzeroupper or vzeroall notwithstanding, until the
+// thread next waits; a 64-bit thread sees nothing of it. XRSTOR of the AVX component from
+// an area that marks it initial ends it at once. It loads MXCSR as well, so the thread's
+// own (its rounding, masks and flags) goes back right after.
+void LeaveAvx2State() {
+#if defined(__i386__)
+  const unsigned csr = _mm_getcsr();
+  __asm__ volatile("xrstor %0" : : "m"(kInitialXsave), "a"(4), "d"(0) : "memory");
+  _mm_setcsr(csr);
+#endif
+}
 
 bool BlockPathAvailable(BlockPath path) { return path == BlockPath::kSse2 || HasAvx2(); }
 
@@ -31,18 +57,20 @@ bool SelectBlockPath(BlockPath path) {
 
 BlockPath CurrentBlockPath() { return Path(); }
 
-void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                         BlockMeters* meters) {
-  if (Path() == BlockPath::kAvx2)
+  if (Path() == BlockPath::kAvx2) {
     ProcessFramesFloatAvx2(samples, frames, setup, state, meters);
-  else
+    LeaveAvx2State();
+  } else
     Run<float, PairCoefficients>(samples, frames, setup, state, meters);
 }
 
-void ProcessFramesDouble(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters) {
-  if (Path() == BlockPath::kAvx2)
+  if (Path() == BlockPath::kAvx2) {
     ProcessFramesDoubleAvx2(samples, frames, setup, state, meters);
-  else
+    LeaveAvx2State();
+  } else
     Run<double, PairCoefficients>(samples, frames, setup, state, meters);
 }

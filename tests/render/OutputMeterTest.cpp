@@ -1,7 +1,7 @@
 // The render summary's peaks and clip counts, against the plain per-sample rule:
 // peak = the largest magnitude (a NaN never counts), clip = a float beyond -1..1 or a
 // 16-bit sample at either limit; per channel, across several Add calls, for every
-// length (the meter takes two samples at a time and the rest one by one).
+// length (the meter takes several samples at a time and the rest one by one).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,12 +69,19 @@ TEST(OutputMeter, FloatPeaksAndClipsPerChannel) {
   }
 }
 
+// 16-bit samples: the values cycled up to four times the list's length, and a run long
+// enough that every lane's count of samples at the limits passes 16 bits.
 TEST(OutputMeter, SixteenBitClipsAtTheLimits) {
   const size_t count = sizeof kPcmValues / sizeof kPcmValues[0];
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 4 * count; ++length) lengths.push_back(length);
+  lengths.push_back(1200001);
   for (int channels = 1; channels <= 2; ++channels) {
-    for (size_t length = 0; length <= count; ++length) {
+    for (size_t length : lengths) {
       const size_t frames = length / channels;
-      std::vector<int16_t> data(kPcmValues, kPcmValues + frames * channels);
+      std::vector<int16_t> data(frames * channels);
+      for (size_t i = 0; i < data.size(); ++i)
+        data[i] = length > 4 * count ? (i % 3 ? 32767 : -32768) : kPcmValues[i % count];
       Expected want;
       for (size_t i = 0; i < data.size(); ++i) {
         const int c = static_cast<int>(i % channels);
@@ -83,7 +90,9 @@ TEST(OutputMeter, SixteenBitClipsAtTheLimits) {
         if (data[i] == 32767 || data[i] == -32768) ++want.clips[c];
       }
       OutputMeter meter(Format(SampleFormat::Pcm16, channels));
-      meter.Add(data.data(), frames);
+      const size_t half = frames / 2;  // two calls, the second from an odd frame on
+      meter.Add(data.data(), half);
+      meter.Add(data.data() + half * channels, frames - half);
       for (int c = 0; c < channels; ++c) {
         EXPECT_EQ(meter.Peak(c), want.peak[c]) << "length " << length << ", channel " << c;
         EXPECT_EQ(meter.Clips(c), want.clips[c]) << "length " << length << ", channel " << c;

@@ -29,6 +29,11 @@ check "Mode by name with a blank reached the tool" \
 rc=$?
 check "relative names and --opt=FILE work (log: $(cat "$dir/log"))" '[ $rc -eq 0 ] && [ -s "$sub/rel.wav" ]'
 check "summary printed" 'grep -q "Mode=1 Wah=50" "$dir/log"'
+check "summary names the files as given (log: $(cat "$dir/log"))" \
+  'grep -q "^wahwah-render: in put.wav -> rel.wav" "$dir/log"'
+check "summary names the DLL by its Linux path" \
+  'grep -q "^  effect:  $KV_BUILD/bin/kvWahwahDX.dll" "$dir/log"'
+check "no Windows form of a path in the summary" '! grep -q "Z:\\\\" "$dir/log"'
 
 "$wrapper" "$sub/missing.wav" "$sub/x.wav" >"$dir/log" 2>&1
 rc=$?

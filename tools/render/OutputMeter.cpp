@@ -30,16 +30,6 @@ struct Float64Samples : Scalar<double> {
   }
 };
 
-struct Pcm16Samples : Scalar<int16_t> {
-  static __m128d Load(const unsigned char* p) {
-    int32_t pair;
-    std::memcpy(&pair, p, sizeof pair);
-    const __m128i words = _mm_cvtsi32_si128(pair);
-    // sign-extend each 16-bit sample to 32 bits: into the high half, shift back
-    return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16));
-  }
-};
-
 // Peak: the largest magnitude (a NaN never replaces it); clips: the scaled samples
 // above `high` or below `low` (never a NaN).
 template <typename Samples>
@@ -137,16 +127,67 @@ void ScanFloat32(const unsigned char* bytes, size_t frames, int channels, double
   }
 }
 
+// 16-bit samples as integers, sixteen a step: the peak is the largest of the highest
+// sample and the lowest one's negation, over 32768 (exact); the clips are the samples at
+// the limits, 32767 and -32768, counted per lane in 16 bits and moved to the totals
+// before those can overflow. Lane j of each vector is channel j % channels.
+void ScanPcm16(const unsigned char* bytes, size_t frames, int channels, double* peak,
+               uint64_t* clips) {
+  const size_t count = frames * static_cast<size_t>(channels);
+  const __m128i top = _mm_set1_epi16(32767), bottom = _mm_set1_epi16(-32768);
+  __m128i highs[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+  __m128i lows[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+  uint64_t laneClips[8] = {};
+  size_t i = 0;
+  while (i + 16 <= count) {
+    __m128i counts = _mm_setzero_si128();
+    // at most two a lane and step: 30000 steps stay within 16 bits
+    const size_t end = count - i > 16 * 30000 ? i + 16 * 30000 : count;
+    for (; i + 16 <= end; i += 16) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(bytes + 2 * i);
+      const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+      highs[0] = _mm_max_epi16(highs[0], a);
+      lows[0] = _mm_min_epi16(lows[0], a);
+      highs[1] = _mm_max_epi16(highs[1], b);
+      lows[1] = _mm_min_epi16(lows[1], b);
+      const __m128i atA = _mm_or_si128(_mm_cmpeq_epi16(a, top), _mm_cmpeq_epi16(a, bottom));
+      const __m128i atB = _mm_or_si128(_mm_cmpeq_epi16(b, top), _mm_cmpeq_epi16(b, bottom));
+      counts = _mm_sub_epi16(_mm_sub_epi16(counts, atA), atB);
+    }
+    alignas(16) uint16_t lane[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lane), counts);
+    for (int j = 0; j < 8; ++j) laneClips[j] += lane[j];
+  }
+  alignas(16) int16_t high[8], low[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(high), _mm_max_epi16(highs[0], highs[1]));
+  _mm_store_si128(reinterpret_cast<__m128i*>(low), _mm_min_epi16(lows[0], lows[1]));
+  int largest[2] = {0, 0};
+  for (int j = 0; j < 8; ++j) {
+    const int c = j % channels;
+    const int magnitude = high[j] > -low[j] ? high[j] : -low[j];
+    if (magnitude > largest[c]) largest[c] = magnitude;
+    clips[c] += laneClips[j];
+  }
+  for (; i < count; ++i) {
+    const int c = static_cast<int>(i % static_cast<size_t>(channels));
+    int16_t s;
+    std::memcpy(&s, bytes + 2 * i, sizeof s);
+    const int magnitude = s < 0 ? -s : s;
+    if (magnitude > largest[c]) largest[c] = magnitude;
+    if (s == 32767 || s == -32768) ++clips[c];
+  }
+  for (int c = 0; c < channels; ++c) {
+    const double v = largest[c] / 32768.0;
+    if (v > peak[c]) peak[c] = v;
+  }
+}
+
 }  // namespace
 
 void OutputMeter::Add(const void* data, size_t frames) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   switch (m_format.sample) {
-    case SampleFormat::Pcm16:
-      // at the limits: 32767 or -32768
-      Scan<Pcm16Samples>(bytes, frames, m_format.channels, 1.0 / 32768.0, -32767.5 / 32768.0,
-                         32766.5 / 32768.0, m_peak, m_clips);
-      break;
+    case SampleFormat::Pcm16: ScanPcm16(bytes, frames, m_format.channels, m_peak, m_clips); break;
     case SampleFormat::Float32:
       ScanFloat32(bytes, frames, m_format.channels, m_peak, m_clips);
       break;

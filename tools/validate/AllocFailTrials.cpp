@@ -949,7 +949,7 @@ public:
     return true;
   }
   HRESULT Act() override {
-    Answers().menuAnswer = kPresetCmdAdd;
+    Answers().menuAnswer = IDM_ADD_PRESET;
     Answers().onDialogShown = AnswerAddDialog;
     SendMessageA(page_.window, WM_COMMAND, MAKEWPARAM(IDC_PRESETS, BTNC_PRESSED),
                  reinterpret_cast<LPARAM>(GetDlgItem(page_.window, IDC_PRESETS)));
