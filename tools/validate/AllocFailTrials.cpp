@@ -973,6 +973,8 @@ public:
     return true;
   }
   bool CheckDone(TrialContext& c, HRESULT) override {
+    if (Answers().dialogsShown)
+      return c.Fail("the Add dialog was shown although it was answered before showing");
     const std::vector<std::string> file = PresetNames(path_);
     const std::string shown = MenuPresets();
     if (!Has(file, "Old") || !Has(file, g_presetName))

@@ -214,16 +214,14 @@ BOOL WINAPI HookTrackPopupMenu(HMENU menu, UINT, int, int, int, HWND, const RECT
   return static_cast<BOOL>(g_answers.menuAnswer);
 }
 
-const UINT kDialogShown = WM_APP + 0x3A1;
 DLGPROC g_dialogProc = nullptr;
 
+// The answer comes inside WM_INITDIALOG, so that a dialog it ends is never shown: the
+// validator runs beside programs that hold the display and takes no activation from them.
 INT_PTR CALLBACK WrappedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kDialogShown) {
-    if (g_answers.onDialogShown) g_answers.onDialogShown(dialog);
-    return TRUE;
-  }
+  if (message == WM_SHOWWINDOW && wParam) ++g_answers.dialogsShown;
   const INT_PTR result = g_dialogProc(dialog, message, wParam, lParam);
-  if (message == WM_INITDIALOG && g_answers.onDialogShown) PostMessageA(dialog, kDialogShown, 0, 0);
+  if (message == WM_INITDIALOG && g_answers.onDialogShown) g_answers.onDialogShown(dialog);
   return result;
 }
 

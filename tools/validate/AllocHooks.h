@@ -47,8 +47,10 @@ struct UiAnswers {
   int menuItems = -1;     // the items of the last menu shown
   std::string menuTexts;  // their texts, "|" between
   std::string messages;   // the message box texts, "|" between
-  // Called after the dialog's own WM_INITDIALOG; null leaves the dialog to its user.
+  // Called after the dialog's own WM_INITDIALOG, before it shows; null leaves the dialog to
+  // its user.
   void (*onDialogShown)(HWND dialog) = nullptr;
+  int dialogsShown = 0;      // dialogs that became visible all the same
   bool dialogEnded = false;  // set when the module calls EndDialog
   // A folder answered as the registry's PluginPath of every class key (empty: the registry's).
   std::string pluginPath;
