@@ -111,6 +111,31 @@ double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup
   return FrameLevel<Sample, kStereo>(samples + (frames - 1) * (kStereo ? 2 : 1));
 }
 
+// Pass 2 over a lane type: Lanes::kWidth frames per step from frame i on, while whole
+// steps fit; returns the first frame left. The kernel's CoefficientStep for Lanes is
+// found beside its setup type, in the kernel namespace of the unit's own target.
+template <typename Lanes, typename SetupLanes>
+KV_ALWAYS_INLINE uint32_t CoefficientSteps(const SetupLanes& k, const double* L, uint32_t i,
+                                           uint32_t frames, CoefficientRun* run) {
+  for (; i + Lanes::kWidth <= frames; i += Lanes::kWidth) {
+    const auto c = CoefficientStep(k, Lanes::Load(L + i));
+    Lanes::Store(run->b0 + i + 1, c.b0);
+    Lanes::Store(run->b1 + i + 1, c.b1);
+    Lanes::Store(run->b2 + i + 1, c.b2);
+    Lanes::Store(run->a1 + i + 1, c.a1);
+    Lanes::Store(run->a2 + i + 1, c.a2);
+  }
+  return i;
+}
+
+// The set for one L, in both lanes of the pair step.
+KV_ALWAYS_INLINE WahCoefficients OneSet(const sse2_kernel::CoefficientSetupLanes<Sse2Lanes>& k,
+                                        double L) {
+  const auto c = sse2_kernel::CoefficientStep(k, _mm_set1_pd(L));
+  return WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2),
+                         _mm_cvtsd_f64(c.a1), _mm_cvtsd_f64(c.a2)};
+}
+
 // Pass 2 on any SSE2 processor: two frames at a time (an odd last one in both lanes).
 struct PairCoefficients {
   static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
@@ -120,23 +145,9 @@ struct PairCoefficients {
   // Frames i to frames - 1.
   static void PassFrom(const CoefficientSetup& k, const double* L, uint32_t i, uint32_t frames,
                        CoefficientRun* run) {
-    CoefficientPair c;
-    for (; i + 1 < frames; i += 2) {
-      CoefficientPairStep(k, _mm_loadu_pd(L + i), &c);
-      _mm_storeu_pd(run->b0 + i + 1, c.b0);
-      _mm_storeu_pd(run->b1 + i + 1, c.b1);
-      _mm_storeu_pd(run->b2 + i + 1, c.b2);
-      _mm_storeu_pd(run->a1 + i + 1, c.a1);
-      _mm_storeu_pd(run->a2 + i + 1, c.a2);
-    }
-    if (i < frames) {
-      CoefficientPairStep(k, _mm_set1_pd(L[i]), &c);
-      _mm_store_sd(run->b0 + i + 1, c.b0);
-      _mm_store_sd(run->b1 + i + 1, c.b1);
-      _mm_store_sd(run->b2 + i + 1, c.b2);
-      _mm_store_sd(run->a1 + i + 1, c.a1);
-      _mm_store_sd(run->a2 + i + 1, c.a2);
-    }
+    const sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair(k);
+    i = CoefficientSteps<Sse2Lanes>(pair, L, i, frames, run);
+    if (i < frames) run->Set(i + 1, OneSet(pair, L[i]));
   }
 };
 
@@ -204,7 +215,7 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
     y2 = y1;
     y1 = y;
     const double h = (y - ap) * 0.5;
-    s = (h - s) * 0.7 + s;
+    s = (h - s) * kSmoothing + s;
     wet[i] = s;
   }
   double peak = totals->peak1;
@@ -249,7 +260,8 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
     channel2->x2 = lanes[3];
   }
   {
-    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5), smoothing = _mm_set1_pd(0.7);
+    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
+                  smoothing = _mm_set1_pd(kSmoothing);
     __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1),
             y2 = _mm_set_pd(channel2->y2, channel1->y2);
     __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
@@ -313,11 +325,7 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
     w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
     run.Set(0, state->coefficients);
     if (steady) {
-      CoefficientPair c;
-      CoefficientPairStep(k, _mm_set1_pd(L[0]), &c);
-      FillRun(WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2),
-                              _mm_cvtsd_f64(c.a1), _mm_cvtsd_f64(c.a2)},
-              n, &run);
+      FillRun(OneSet(sse2_kernel::CoefficientSetupLanes<Sse2Lanes>(k), L[0]), n, &run);
     } else {
       Coefficients::Pass(k, L, n, &run);
     }
