@@ -20,7 +20,10 @@
 #pragma once
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "engine/BlockProcess.h"
+#include "engine/PcmLoops.h"
 
 namespace {
 
@@ -308,9 +311,24 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   totals->clip2 = totals->clip2 || (clipBits & 2) != 0;
 }
 
-template <typename Sample, bool kStereo, typename Coefficients>
-void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+// The type the passes compute a stored sample type with: 16-bit samples become floats
+// (PcmConvert.h's rules) a chunk at a time, and go back after the chunk's passes.
+template <typename Stored>
+struct Working {
+  using Sample = Stored;
+};
+template <>
+struct Working<int16_t> {
+  using Sample = float;
+};
+
+template <typename Stored, bool kStereo, typename Coefficients>
+void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                BlockMeters* meters) {
+  using Sample = typename Working<Stored>::Sample;
+  constexpr bool kPcm = !std::is_same<Stored, Sample>::value;
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  alignas(16) float converted[kPcm ? kChannels * kChunk : 1];
   const DerivedValues d = *setup.derived;
   CoefficientSetup k;
   MakeCoefficientSetup(d, setup.rate, &k);
@@ -320,7 +338,14 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
   double w = 0.0;
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = frames - done < kChunk ? frames - done : kChunk;
-    Sample* chunk = samples + done * (kStereo ? 2 : 1);
+    Stored* stored = samples + done * kChannels;
+    Sample* chunk;
+    if constexpr (kPcm) {
+      ToFloatLoop(stored, converted, n * kChannels);
+      chunk = converted;
+    } else {
+      chunk = stored;
+    }
     bool steady;
     w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
     run.Set(0, state->coefficients);
@@ -334,7 +359,8 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
     else
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
     if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
-      SaturateInfinities(chunk, n * (kStereo ? 2 : 1));
+      SaturateInfinities(chunk, n * kChannels);
+    if constexpr (kPcm) ToPcmLoop(chunk, stored, n * kChannels);
     // Checked at every chunk, not only after the block: within one long media sample
     // a resonator the sweep drives unstable would otherwise grow past every bound.
     RestartIfRunaway(&state->channel[0]);
@@ -350,13 +376,13 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
   meters->clip2 = totals.clip2;
 }
 
-template <typename Sample, typename Coefficients>
-void Run(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+template <typename Stored, typename Coefficients>
+void Run(Stored* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
          BlockMeters* meters) {
   if (setup.stereo)
-    RunFrames<Sample, true, Coefficients>(samples, frames, setup, state, meters);
+    RunFrames<Stored, true, Coefficients>(samples, frames, setup, state, meters);
   else
-    RunFrames<Sample, false, Coefficients>(samples, frames, setup, state, meters);
+    RunFrames<Stored, false, Coefficients>(samples, frames, setup, state, meters);
 }
 
 }  // namespace

@@ -82,4 +82,9 @@ void ProcessFramesDoubleAvx2(double* samples, uint32_t frames, const BlockSetup&
   Run<double, QuadCoefficients>(samples, frames, setup, state, meters);
 }
 
+void ProcessFramesPcm16Avx2(int16_t* samples, uint32_t frames, const BlockSetup& setup,
+                            DspState* state, BlockMeters* meters) {
+  Run<int16_t, QuadCoefficients>(samples, frames, setup, state, meters);
+}
+
 #pragma GCC pop_options
