@@ -194,6 +194,8 @@ BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, P
     return FALSE;
   }
   const bool full = scope == kPresetScopeAll;
+  // A long file takes a while: the wait cursor shows that the page is busy.
+  HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   PresetFileWriter writer(path);
   bool ok = writer.Begin(full) && writer.WritePluginSection(pluginName_, ownIdentifier, full);
   int n = 0;
@@ -203,7 +205,9 @@ BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, P
       ok = writer.WriteRecord(++n, *record);
   }
   if (ok && scope == kPresetScopePreset) ok = writer.WriteRecord(1, *selected);
-  if (ok && writer.Commit()) return TRUE;
+  ok = ok && writer.Commit();
+  SetCursor(cursor);
+  if (ok) return TRUE;
   ReportSaveFailure(path, writer.Error());
   return FALSE;
 }
