@@ -140,15 +140,19 @@ KV_ALWAYS_INLINE WahCoefficients OneSet(const sse2_kernel::CoefficientSetupLanes
 }
 
 // Pass 2 on any SSE2 processor: two frames at a time (an odd last one in both lanes).
+// The setup in lanes is made once per block and read from memory in the loop, as the
+// registers of a 32-bit build cannot hold it all.
 struct PairCoefficients {
-  static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
-                   CoefficientRun* run) {
-    PassFrom(k, L, 0, frames, run);
+  struct Setup {
+    explicit Setup(const CoefficientSetup& k) : pair(k) {}
+    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
+  };
+  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
+    PassFrom(k.pair, L, 0, frames, run);
   }
   // Frames i to frames - 1.
-  static void PassFrom(const CoefficientSetup& k, const double* L, uint32_t i, uint32_t frames,
-                       CoefficientRun* run) {
-    const sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair(k);
+  static void PassFrom(const sse2_kernel::CoefficientSetupLanes<Sse2Lanes>& pair, const double* L,
+                       uint32_t i, uint32_t frames, CoefficientRun* run) {
     i = CoefficientSteps<Sse2Lanes>(pair, L, i, frames, run);
     if (i < frames) run->Set(i + 1, OneSet(pair, L[i]));
   }
@@ -330,8 +334,9 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   constexpr uint32_t kChannels = kStereo ? 2 : 1;
   alignas(16) float converted[kPcm ? kChannels * kChunk : 1];
   const DerivedValues d = *setup.derived;
-  CoefficientSetup k;
-  MakeCoefficientSetup(d, setup.rate, &k);
+  CoefficientSetup scalar;
+  MakeCoefficientSetup(d, setup.rate, &scalar);
+  const typename Coefficients::Setup k(scalar);
   alignas(32) double L[kChunk];
   CoefficientRun run;
   OutputTotals totals;
@@ -350,7 +355,7 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
     w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
     run.Set(0, state->coefficients);
     if (steady) {
-      FillRun(OneSet(sse2_kernel::CoefficientSetupLanes<Sse2Lanes>(k), L[0]), n, &run);
+      FillRun(OneSet(k.pair, L[0]), n, &run);
     } else {
       Coefficients::Pass(k, L, n, &run);
     }

@@ -62,11 +62,14 @@ namespace {
 
 // Pass 2, four frames at a time; the last one to three go through the pair step.
 struct QuadCoefficients {
-  static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
-                   CoefficientRun* run) {
-    const avx2_kernel::CoefficientSetupLanes<Avx2Lanes> quad(k);
-    PairCoefficients::PassFrom(k, L, CoefficientSteps<Avx2Lanes>(quad, L, 0, frames, run), frames,
-                               run);
+  struct Setup {
+    explicit Setup(const CoefficientSetup& k) : pair(k), quad(k) {}
+    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
+    avx2_kernel::CoefficientSetupLanes<Avx2Lanes> quad;
+  };
+  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
+    PairCoefficients::PassFrom(k.pair, L, CoefficientSteps<Avx2Lanes>(k.quad, L, 0, frames, run),
+                               frames, run);
   }
 };
 
