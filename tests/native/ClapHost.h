@@ -12,14 +12,12 @@
 #include "clap/ext/params.h"
 #include "clap/ext/state.h"
 #include "clap/plugin-factory.h"
+#include "tests/native/TestWave.h"
 
 namespace clap_test {
 
-// A failed expectation: prints the message and exits 1.
-[[noreturn]] void Fail(const std::string& message);
-inline void Expect(bool ok, const std::string& message) {
-  if (!ok) Fail(message);
-}
+using test_wave::Expect;
+using test_wave::Fail;
 
 // One parameter value at a frame offset of the next block.
 struct ParamEvent {
@@ -82,13 +80,5 @@ private:
   bool m_active;
   int64_t m_time;
 };
-
-// Stereo float32 WAV files (format 3 or extensible float), frames interleaved.
-struct Wave {
-  uint32_t rate = 0;
-  std::vector<float> frames;  // L R L R ...
-};
-Wave ReadWave(const std::string& path);
-void WriteWave(const std::string& path, const Wave& wave);
 
 }  // namespace clap_test

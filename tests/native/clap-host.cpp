@@ -229,12 +229,12 @@ int Render(const std::string& path, int argc, char** argv) {
   Instance plugin(module);
   std::vector<ParamEvent> events;
   for (const auto& s : sets) events.push_back({plugin.ParamId(s.first), s.second, 0});
-  clap_test::Wave in = clap_test::ReadWave(inPath);
+  test_wave::Wave in = test_wave::ReadWave(inPath);
   plugin.Activate(in.rate, block);
-  clap_test::Wave out;
+  test_wave::Wave out;
   out.rate = in.rate;
   out.frames = Run(plugin, in.frames, block, events);
-  clap_test::WriteWave(outPath, out);
+  test_wave::WriteWave(outPath, out);
   return 0;
 }
 

@@ -2,12 +2,14 @@
 # The CLAP plug-in through its entry point, in the host written here (clap-host.cpp; no
 # packaged Debian host loads CLAP headless): the module, its parameter list against the
 # engine's table, latency 0 and the state round trip; hostile values, samples, rates and
-# block sizes; and the same sound as the DirectShow DLL in wahwah-render under Wine, bit
-# for bit, in blocks of 512, 1 and 8192 frames.
-#   clap-host.sh ROOT NATIVE_BUILD WINDOWS_BUILD
-. "$(dirname "$0")/common.sh" "$1" "$2" "$3" clap
+# block sizes. Then the CLAP and the VST3 plug-in (vst3-host.cpp, through its factory)
+# give the same sound as the DirectShow DLL in wahwah-render under Wine, bit for bit, in
+# blocks of 512, 1 and 8192 frames.
+#   clap-vst3-hosts.sh ROOT NATIVE_BUILD WINDOWS_BUILD
+. "$(dirname "$0")/common.sh" "$1" "$2" "$3" clap-vst3
 make_inputs
 host="$native/tests/native/clap-host"
+vst3host="$native/tests/native/vst3-host"
 clap="$bin/kvWahwah.clap"
 wavcmp="$root/tests/native/wavcmp.py"
 
@@ -18,7 +20,7 @@ bounded 120 "$host" hostile "$clap" >"$work/hostile.log" 2>&1 ||
   { cat "$work/hostile.log"; fail "the CLAP plug-in under hostile use"; }
 grep -v 'assertion failure' "$work/hostile.log"
 
-# name | CLAP values (host units) | the same settings in the engine's units | blocks
+# name | CLAP and VST3 values (host units) | the same settings in the engine's units | blocks
 cases=(
   "default|||512 1 8192"
   "manual|Mode=0 Wah=80 LowQ=6|Mode=0 Wah=80 LowQ=60|512"
@@ -41,15 +43,22 @@ for input in riff44 chord96; do
     for block in $blocks; do
       bounded 60 "$host" render "$clap" "$inputs/$input.wav" "$out-clap$block.wav" --block "$block" \
         "${clapargs[@]}" >"$out-clap.log" 2>&1 ||
-        { cat "$out-clap.log"; fail "the CLAP host could not run the plug-in ($input, $label)"; }
-      printf '%-8s %-10s blocks of %-5s ' "$input" "$label" "$block"
-      python3 "$wavcmp" "$out-clap$block.wav" "$out-dll.wav" || failed=1
+        { tail -20 "$out-clap.log"; fail "the CLAP host could not run the plug-in ($input, $label)"; }
+      bounded 60 "$vst3host" "$bin/kvWahwah.vst3" "$inputs/$input.wav" "$out-vst3$block.wav" \
+        --block "$block" "${clapargs[@]}" >"$out-vst3.log" 2>&1 ||
+        { tail -20 "$out-vst3.log"; fail "the VST3 host could not run the plug-in ($input, $label)"; }
+      for format in clap vst3; do
+        printf '%-8s %-10s %-4s blocks of %-5s ' "$input" "$label" $format "$block"
+        python3 "$wavcmp" "$out-$format$block.wav" "$out-dll.wav" || failed=1
+      done
     done
     if [ "$label" = bypass ]; then
-      printf '%-8s %-10s (bypass against the input) ' "$input" "$label"
-      python3 "$wavcmp" "$out-clap512.wav" "$inputs/$input.wav" || failed=1
+      for format in clap vst3; do
+        printf '%-8s %-10s %-4s (bypass against the input) ' "$input" "$label" $format
+        python3 "$wavcmp" "$out-${format}512.wav" "$inputs/$input.wav" || failed=1
+      done
     fi
   done
 done
-[ "$failed" = 0 ] || fail "the CLAP plug-in and the DLL differ"
-echo "PASS: CLAP (entry point host) and DLL (wahwah-render) bit-identical in every case"
+[ "$failed" = 0 ] || fail "the CLAP or VST3 plug-in and the DLL differ"
+echo "PASS: CLAP and VST3 (hosts written here) and DLL (wahwah-render) bit-identical in every case"
