@@ -43,7 +43,7 @@
   CELL(IDC_CLIP_LIGHT_2,     373, 262,  12,   9)     \
   CELL(IDC_INPUT_METER_LEFT, 343,  89,  12, 144)     \
   CELL(IDC_INPUT_METER_RIGHT,373,  89,  12, 144)     \
-  CELL(IDC_PEAK_READOUT,     338, 250,  52,  11)
+  CELL(IDC_PEAK_READOUT,     334, 250,  60,  11)
 // clang-format on
 
 struct PageCell {

@@ -150,10 +150,32 @@ KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
   return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
 }
 KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
+
 KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
   _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
 }
 KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
+
+// Float output saturates at the largest float instead of rounding to Inf. Only a
+// runaway resonator's output goes beyond it (within the chunk before the check at its
+// end restarts it), and the block's peak shows when one did: then the chunk's Inf
+// samples become the largest float of their sign, as a conversion that clamped would
+// give, and a NaN stays as it is. No other sample changes.
+constexpr double kFloatLargest = 0x1.fffffep+127;  // FLT_MAX
+
+inline void SaturateInfinities(double*, uint32_t) {}
+inline void SaturateInfinities(float* samples, uint32_t count) {
+  constexpr float kLargest = static_cast<float>(kFloatLargest);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (samples[i] == __builtin_inff()) samples[i] = kLargest;
+    if (samples[i] == -__builtin_inff()) samples[i] = -kLargest;
+  }
+}
+
+// A channel whose state ran away (WahChannelRunaway) starts again from silence.
+KV_ALWAYS_INLINE void RestartIfRunaway(WahChannel* channel) {
+  if (WahChannelRunaway(*channel)) *channel = WahChannel{};
+}
 
 struct OutputTotals {
   double peak1 = 0.0, peak2 = 0.0;
@@ -303,6 +325,12 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
       FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals);
     else
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
+    if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
+      SaturateInfinities(chunk, n * (kStereo ? 2 : 1));
+    // Checked at every chunk, not only after the block: within one long media sample
+    // a resonator the sweep drives unstable would otherwise grow past every bound.
+    RestartIfRunaway(&state->channel[0]);
+    if (kStereo) RestartIfRunaway(&state->channel[1]);
     state->coefficients = run.At(n);
     meters->display = L[n - 1];
     done += n;

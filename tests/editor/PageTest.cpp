@@ -73,7 +73,8 @@ const LaidOutControl kLayout[] = {
     {10016, "kv:Slider", 355, 86, 18, 152, 0x1, true},
     {10024, "kv:Meter", 343, 89, 12, 144, 0x9, true},
     {10025, "kv:Meter", 373, 89, 12, 144, 0x9, true},
-    {10026, "kv:StaticText", 338, 250, 52, 11, 0x101, false},
+    // Wider than first drawn (52 at 338), so that two levels fit with a margin.
+    {10026, "kv:StaticText", 334, 250, 60, 11, 0x101, false},
     // The clip lights: the template's statics, moved.
     {1020, "Static", 343, 262, 12, 9, SS_BITMAP | SS_NOTIFY, false},
     {1021, "Static", 373, 262, 12, 9, SS_BITMAP | SS_NOTIFY, false},

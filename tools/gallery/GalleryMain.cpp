@@ -1,7 +1,8 @@
 // wahwah-gallery: every skinned control class in each of its states on one window over the
 // skin's background, captured to a bitmap file.
-//   wahwah-gallery [OUTPUT.bmp] [--hold]
+//   wahwah-gallery [OUTPUT.bmp] [--hold] | --captions
 // Without --hold the program captures its window and exits; with it the window stays open.
+// --captions lists each state's class and caption instead, one a line.
 #include <windows.h>
 
 #include <stdio.h>
@@ -115,10 +116,10 @@ const Item kStates[] = {
     {kButton, P, 74, 76, 21, 0, "Bypass", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kLitDisabled, "lit, disabled"},
     {kButton, P + 92, 74, 76, 21, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "drop-down"},
     {kButton, P + 184, 74, 76, 21, BTNS_CYCLE, "Auto Wah", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "cycle"},
-    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPressed, "15"},
-    {kButton, P + 300, 74, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kLit, "24"},
-    {kButton, P + 334, 74, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kLit, "50"},
-    {kButton, P + 394, 74, 61, 21, 0, "Setup B", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPressed, "61"},
+    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPressed, "arrow"},
+    {kButton, P + 306, 74, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kLit, "help"},
+    {kButton, P + 334, 74, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kLit, "bypass"},
+    {kButton, P + 394, 74, 61, 21, 0, "Setup B", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPressed, "setup"},
     {kSlider, P, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 25, 10, kPlain, "enabled"},
     {kSlider, P + 156, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kFocused, "focused"},
     {kSlider, P + 312, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 75, 10, kDisabled, "disabled"},
@@ -128,7 +129,7 @@ const Item kStates[] = {
     {kEdit, P + 210, 192, 40, 21, 0x80, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, "left"},
     {kEdit, P + 280, 192, 40, 21, 0x82, "4.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kEditing, "inline editor"},
     {kText, P, 250, 64, 14, 0, "Label", 0, 0, 0, 0, 0, 0, kPlain, "text"},
-    {kText, P + 80, 251, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
+    {kText, P + 76, 251, 60, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
     {kImage, P + 160, 252, 12, 9, 0, nullptr, IDB_LED_OFF, 0, 0, 0, 0, 0, kPlain, "off"},
     {kImage, P + 190, 252, 12, 9, 0, nullptr, IDB_LED_HELD, 0, 0, 0, 0, 0, kPlain, "dim"},
     {kImage, P + 220, 252, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, "lit"},
@@ -382,6 +383,10 @@ int main(int argc, char** argv) {
   const char* output = "gallery.bmp";
   bool hold = false;
   for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--captions") == 0) {
+      for (const Item& item : kStates) printf("%s: %s\n", ClassOf(item.kind), item.caption);
+      return 0;
+    }
     if (strcmp(argv[i], "--hold") == 0)
       hold = true;
     else

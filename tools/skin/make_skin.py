@@ -281,10 +281,11 @@ def background():
         engraved_text(d, x - 6, y + 6, label, LABEL, INK, 'r')
         put_text(d, x + w + 4, y + 7, unit, UNIT, INK_SOFT)
 
-    # Filter: rows High and Low, columns Freq, Q and Gain.
+    # Filter: rows High and Low, columns Freq, Q and Gain, the headings in the units' type
+    # and two clear rows above the fields.
     for heading, field in FILTER_COLUMNS:
         x, y, w, _ = CELLS[field]
-        put_text(d, x + w // 2, y - 7, heading, SMALL, INK_SOFT, 'c')
+        put_text(d, x + w // 2, y - 11, heading, UNIT, INK_SOFT, 'c')
     for label, field in FILTER_ROWS:
         x, y, w, _ = CELLS[field]
         engraved_text(d, x - 6, y + 6, label, LABEL, INK, 'r')
