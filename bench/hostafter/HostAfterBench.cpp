@@ -5,6 +5,7 @@
 // components still marked in use (XGETBV 1), MXCSR and the x87 status and tag words.
 //   BENCH name=engine.host_after.<path>.<loop> ratio=<after a block / never ran us>
 //   BENCH name=engine.host_after.<path>.state xinuse=<hex> mxcsr=<hex> x87sw=<hex> x87tw=<hex>
+//   BENCH name=engine.host_after.leave cycles=<what the state reset after an AVX2 call costs>
 // With --probe, also the same after a set of candidate instructions that leave the
 // state clean, for finding out which of them matters:
 //   BENCH name=engine.host_after.avx2+<what>.<loop> ratio=<x>
@@ -242,6 +243,16 @@ int main(int argc, char** argv) {
   base.scalar = std::min(base.scalar, again.scalar);
   base.scan = std::min(base.scan, again.scan);
   for (const auto& r : results) report(r.first.c_str(), r.second);
+  if (BlockPathAvailable(BlockPath::kAvx2)) {
+    constexpr int kCalls = 100000;
+    double best = 1e30;
+    for (int r = 0; r < kRepeats; ++r) {
+      const unsigned long long t0 = __rdtsc();
+      for (int i = 0; i < kCalls; ++i) LeaveAvx2State();
+      best = std::min(best, static_cast<double>(__rdtsc() - t0) / kCalls);
+    }
+    std::printf("BENCH name=engine.host_after.leave cycles=%.0f\n", best);
+  }
   SelectBlockPath(chosen);
   return 0;
 }

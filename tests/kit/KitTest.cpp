@@ -435,7 +435,13 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
   sink->Pin()->onEndOfStream = [&] {
     SetEvent(inside);
     WaitForSingleObject(stopping, 5000);
-    Sleep(200);  // Stop now holds the filter lock and waits for the receive lock
+    // Stop takes the filter lock, then waits for the receive lock that this thread holds:
+    // ask once the filter lock is taken.
+    CCritSec* filterLock = filter->FilterLock();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1)) {
+      if (!filterLock->TryLock()) break;
+      filterLock->Unlock();
+    }
     LONGLONG stop = 0;
     asked = seeking->GetStopPosition(&stop);
   };

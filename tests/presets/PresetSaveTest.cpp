@@ -131,8 +131,10 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   const std::string newBytes = ReadBytes(newPath);
   ASSERT_EQ(kNew, LoadedCount(newPath));
 
+  // The kill moments come from a fixed seed (KV_SAVE_KILL_SEED gives another), as
+  // fractions of the measured save, so a failure repeats with the figures it prints.
   const char* seedText = getenv("KV_SAVE_KILL_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(atoi(seedText)) : GetTickCount();
+  const unsigned seed = seedText ? static_cast<unsigned>(atoi(seedText)) : 1u;
   SCOPED_TRACE("KV_SAVE_KILL_SEED=" + std::to_string(seed) + ", a whole save took " +
                std::to_string(saveMs) + " ms");
   srand(seed);
@@ -140,14 +142,14 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   for (int kill = 0; kill < kKills; ++kill) {
     WriteBytes(path, oldBytes);
     // Now and then after the end, so that both outcomes are seen.
-    const DWORD after = static_cast<DWORD>(rand()) % (saveMs + saveMs / 4 + 1);
+    const DWORD after = saveMs * static_cast<DWORD>(rand() % 1001) / 800;
     SaveChild child(path, kNew);
     ASSERT_TRUE(child.Running());
     child.KillAfter(after);
     const std::string left = ReadBytes(path);
     const bool isOld = left == oldBytes;
     EXPECT_TRUE(isOld || left == newBytes)
-        << "killed after " << after << " ms: " << left.size() << " bytes";
+        << "kill " << kill << ", after " << after << " ms: " << left.size() << " bytes";
     EXPECT_EQ(isOld ? kOld : kNew, LoadedCount(path)) << "killed after " << after << " ms";
     keptOld += isOld;
   }

@@ -67,8 +67,9 @@ const char kHandFile[] =
 // The first preset holds what FillFour's first record holds, so exporting that
 // record into it changes nothing.
 std::string LargeHandText() {
-  std::string text = "; presets and notes, kept by hand\n\n[Plug-in]\nPluginName = kv:Wahwah\n"
-                     "CLSID=SOFTWARE\\Classes\\CLSID\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}\n";
+  std::string text =
+      "; presets and notes, kept by hand\n\n[Plug-in]\nPluginName = kv:Wahwah\n"
+      "CLSID=SOFTWARE\\Classes\\CLSID\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}\n";
   auto foreign = [&](const char* name, int lines, const char* end) {
     char line[160];
     text += std::string("[") + name + "]" + end + "; written by another program" + end;

@@ -6,6 +6,8 @@
 namespace {
 const long kMaxBuffers = 64;
 const long kMaxBufferBytes = 64 << 20;
+// Answered only by SampleAllocator, with the object itself.
+const GUID kSelf = {0x6f1d2c4e, 0x93b5, 0x4a7d, {0x8e, 0x21, 0x5c, 0x0b, 0x7a, 0x44, 0xd9, 0x13}};
 }  // namespace
 
 SampleAllocator::SampleAllocator() = default;
@@ -14,6 +16,11 @@ SampleAllocator::~SampleAllocator() { FreeBuffers(); }
 
 HRESULT SampleAllocator::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
+  if (riid == kSelf) {
+    *ppv = this;
+    AddRef();
+    return S_OK;
+  }
   if (riid == IID_IUnknown || riid == IID_IMemAllocator) {
     *ppv = static_cast<IMemAllocator*>(this);
     AddRef();
@@ -37,6 +44,7 @@ void SampleAllocator::FreeBuffers() {
   m_free.clear();
   HeapFree(GetProcessHeap(), 0, m_memory);
   m_memory = nullptr;
+  m_memoryBytes = 0;
 }
 
 HRESULT SampleAllocator::SetProperties(ALLOCATOR_PROPERTIES* request,
@@ -80,8 +88,8 @@ HRESULT SampleAllocator::Commit() {
     // Each buffer starts on the requested alignment after its prefix.
     const long align = m_props.cbAlign;
     const long stride = (m_props.cbPrefix + m_props.cbBuffer + align - 1) / align * align;
-    m_memory = static_cast<BYTE*>(
-        HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(stride) * m_props.cBuffers + align));
+    m_memoryBytes = static_cast<SIZE_T>(stride) * m_props.cBuffers + align;
+    m_memory = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, m_memoryBytes));
     if (!m_memory) hr = E_OUTOFMEMORY;
     const uintptr_t base = reinterpret_cast<uintptr_t>(m_memory);
     BYTE* first =
@@ -117,8 +125,11 @@ HRESULT SampleAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start,
   if (!sample) return E_POINTER;
   *sample = nullptr;
   AcquireSRWLockExclusive(&m_lock);
-  while (m_committed && m_free.empty() && !(flags & AM_GBF_NOWAIT))
+  while (m_committed && m_free.empty() && !(flags & AM_GBF_NOWAIT)) {
+    ++m_waiting;
     SleepConditionVariableSRW(&m_returned, &m_lock, INFINITE, 0);
+    --m_waiting;
+  }
   HRESULT hr = !m_committed ? VFW_E_NOT_COMMITTED : m_free.empty() ? VFW_E_TIMEOUT : S_OK;
   AudioSample* s = nullptr;
   if (SUCCEEDED(hr)) {
@@ -145,10 +156,30 @@ HRESULT SampleAllocator::ReleaseBuffer(IMediaSample* sample) {
   return S_OK;
 }
 
+SampleAllocator* SampleAllocator::From(IMemAllocator* allocator) {
+  void* self = nullptr;
+  if (!allocator || FAILED(allocator->QueryInterface(kSelf, &self)) || !self) return nullptr;
+  SampleAllocator* own = static_cast<SampleAllocator*>(self);
+  own->Release();  // the caller holds the allocator
+  return own;
+}
+
+bool SampleAllocator::Lent(IMediaSample* sample) {
+  BYTE* buffer = nullptr;
+  if (!sample || FAILED(sample->GetPointer(&buffer)) || !buffer) return false;
+  AcquireSRWLockShared(&m_lock);
+  bool ours = false;
+  for (AudioSample* s : m_samples) ours = ours || static_cast<IMediaSample*>(s) == sample;
+  const bool inOwn = m_memory && buffer >= m_memory && buffer < m_memory + m_memoryBytes;
+  ReleaseSRWLockShared(&m_lock);
+  return ours && !inOwn;
+}
+
 void SampleAllocator::ReturnSample(AudioSample* sample) {
   AcquireSRWLockExclusive(&m_lock);
   m_free.push_back(sample);
+  const bool waited = m_waiting > 0;
   ReleaseSRWLockExclusive(&m_lock);
-  WakeConditionVariable(&m_returned);
+  if (waited) WakeConditionVariable(&m_returned);  // a wake costs even with no one to wake
   Release();
 }

@@ -31,6 +31,15 @@ public:
   // A sample whose count reached zero comes home.
   void ReturnSample(AudioSample* sample);
 
+  // The SampleAllocator behind an allocator interface, or null for any other allocator
+  // (no reference added).
+  static SampleAllocator* From(IMemAllocator* allocator);
+  // Whether the sample is one of ours showing memory its source lent it rather than its
+  // own buffer. The render's source lends only its whole input, which it neither
+  // changes after the stream has passed it nor frees before the output file is
+  // complete: a sink may write from that memory later instead of copying it.
+  bool Lent(IMediaSample* sample);
+
 private:
   ~SampleAllocator();
   void FreeBuffers();
@@ -38,9 +47,11 @@ private:
   volatile LONG m_refs = 0;
   SRWLOCK m_lock = SRWLOCK_INIT;
   CONDITION_VARIABLE m_returned = CONDITION_VARIABLE_INIT;
+  int m_waiting = 0;  // GetBuffer calls asleep on m_returned
   ALLOCATOR_PROPERTIES m_props = {};
   bool m_committed = false;
   std::vector<AudioSample*> m_samples;  // all of them, owned
   std::vector<AudioSample*> m_free;
   BYTE* m_memory = nullptr;
+  SIZE_T m_memoryBytes = 0;
 };

@@ -101,24 +101,34 @@ bool WavWriter::Drain(std::string* error) {
   return !m_failed;
 }
 
-bool WavWriter::Submit(std::string* error) {
+bool WavWriter::HandOver(const unsigned char* data, size_t bytes, std::string* error) {
   if (!Drain(error)) return false;
-  _mm_sfence();  // the copies' stores reach memory before the file's thread reads them
-  if (!m_writer.joinable()) {
-    // no thread to be had: write here
-    const size_t used = m_used;
-    m_used = 0;
-    return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
-  }
+  _mm_sfence();              // the copies' stores reach memory before the file's thread reads them
+  if (!m_writer.joinable())  // no thread to be had: write here
+    return WriteRaw(data, static_cast<DWORD>(bytes), error);
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_pending = m_buffers[m_current].data();
-    m_pendingBytes = m_used;
+    m_pending = data;
+    m_pendingBytes = bytes;
   }
   m_changed.notify_all();
-  m_current = 1 - m_current;
-  m_used = 0;
   return true;
+}
+
+bool WavWriter::Submit(std::string* error) {
+  const size_t used = m_used;
+  m_used = 0;
+  if (!HandOver(m_buffers[m_current].data(), used, error)) return false;
+  m_current = 1 - m_current;
+  return true;
+}
+
+bool WavWriter::SubmitKept(std::string* error) {
+  const unsigned char* kept = m_kept;
+  const size_t bytes = m_keptBytes;
+  m_kept = nullptr;
+  m_keptBytes = 0;
+  return HandOver(kept, bytes, error);
 }
 
 void WavWriter::StartWriting() {
@@ -231,9 +241,15 @@ bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
   return true;
 }
 
-// Everything handed over, then the rest of the current buffer, on this thread.
+// Everything handed over, then the rest of the current buffer or kept run, on this
+// thread.
 bool WavWriter::Flush(std::string* error) {
   if (!Drain(error)) return false;
+  if (m_keptBytes > 0) {
+    const size_t bytes = m_keptBytes;
+    m_keptBytes = 0;
+    return WriteRaw(m_kept, static_cast<DWORD>(bytes), error);
+  }
   if (m_used == 0) return true;
   _mm_sfence();
   const size_t used = m_used;
@@ -241,7 +257,7 @@ bool WavWriter::Flush(std::string* error) {
   return WriteRaw(m_buffers[m_current].data(), static_cast<DWORD>(used), error);
 }
 
-bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
+bool WavWriter::CanAppend(size_t bytes, std::string* error) {
   if (m_file == INVALID_HANDLE_VALUE) {
     *error = "the output file is not open";
     return false;
@@ -250,6 +266,12 @@ bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
     *error = "the output would exceed the 4 GiB size limit of a WAVE file";
     return false;
   }
+  return true;
+}
+
+bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
+  if (!CanAppend(bytes, error)) return false;
+  if (m_keptBytes > 0 && !SubmitKept(error)) return false;  // the file keeps the order
   m_dataBytes += bytes;
   const unsigned char* src = static_cast<const unsigned char*>(data);
   while (bytes > 0) {
@@ -263,6 +285,17 @@ bool WavWriter::Write(const void* data, size_t bytes, std::string* error) {
     if (m_used == buffer.size() && !Submit(error)) return false;
   }
   return true;
+}
+
+bool WavWriter::WriteKept(const void* data, size_t bytes, std::string* error) {
+  if (!CanAppend(bytes, error)) return false;
+  if (m_used > 0 && !Submit(error)) return false;  // the file keeps the order
+  const unsigned char* src = static_cast<const unsigned char*>(data);
+  if (m_keptBytes > 0 && src != m_kept + m_keptBytes && !SubmitKept(error)) return false;
+  if (m_keptBytes == 0) m_kept = src;
+  m_keptBytes += bytes;
+  m_dataBytes += bytes;
+  return m_keptBytes < kBufferBytes || SubmitKept(error);
 }
 
 bool WavWriter::Commit(std::string* error) {

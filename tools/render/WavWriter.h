@@ -23,6 +23,9 @@ public:
   bool CreateOnStandardOutput(const AudioFormat& format, uint64_t dataBytes, std::string* error);
   // Appends whole frames of samples in the file's format.
   bool Write(const void* data, size_t bytes, std::string* error);
+  // The same without a copy: the bytes must stay as they are until Commit or Discard
+  // returns. Pieces that follow each other in memory go to the file as one write.
+  bool WriteKept(const void* data, size_t bytes, std::string* error);
   // Completes the header, closes the file and moves it to its final name.
   bool Commit(std::string* error);
   void Discard();
@@ -32,12 +35,16 @@ private:
   bool Flush(std::string* error);
   bool WriteRaw(const void* data, DWORD bytes, std::string* error);
   bool WriteHeader(std::string* error);
-  // Full buffers go to the file on a thread of their own, one at a time, so the
-  // render's streaming thread does not wait for the file system. Submit hands over
-  // the current buffer and switches to the other; Drain waits until the file has
-  // everything handed over. Both report a failed write with its message.
+  // Full buffers and runs of kept bytes go to the file on a thread of their own, one
+  // at a time, so the render's streaming thread does not wait for the file system.
+  // Submit hands over the current buffer and switches to the other, SubmitKept the
+  // kept run; Drain waits until the file has everything handed over. All report a
+  // failed write with its message.
   bool Submit(std::string* error);
+  bool SubmitKept(std::string* error);
+  bool HandOver(const unsigned char* data, size_t bytes, std::string* error);
   bool Drain(std::string* error);
+  bool CanAppend(size_t bytes, std::string* error);
   void StartWriting();
   void StopWriting();
   void WriteLoop();
@@ -51,6 +58,9 @@ private:
   std::vector<unsigned char> m_buffers[2];  // batch small writes into large ones
   int m_current = 0;
   size_t m_used = 0;
+  // Kept bytes not yet handed over (then the current buffer is empty).
+  const unsigned char* m_kept = nullptr;
+  size_t m_keptBytes = 0;
 
   std::thread m_writer;
   std::mutex m_lock;

@@ -4,6 +4,7 @@
 #include <vfwmsgs.h>
 #include <cstring>
 #include "kit/BaseFilter.h"
+#include "tools/render/SampleAllocator.h"
 
 WavWriterPin::WavWriterPin(CBaseFilter* filter, CCritSec* lock, SinkState* sink)
     : CBaseInputPin(filter, lock, L"Input"), m_sink(sink) {}
@@ -42,7 +43,12 @@ HRESULT WavWriterPin::Receive(IMediaSample* sample) {
   if (length < 0 || length % align != 0)
     return Fail("a media sample of " + std::to_string(length) + " bytes is not whole frames");
   std::string error;
-  if (!m_sink->file->Write(data, static_cast<size_t>(length), &error)) return Fail(error);
+  // Memory the source lent stays as it is until the file is complete: no copy needed.
+  SampleAllocator* own = SampleAllocator::From(Allocator());
+  const bool kept = own && own->Lent(sample);
+  if (!(kept ? m_sink->file->WriteKept(data, static_cast<size_t>(length), &error)
+             : m_sink->file->Write(data, static_cast<size_t>(length), &error)))
+    return Fail(error);
   const size_t frames = static_cast<size_t>(length / align);
   m_sink->meter.Add(data, frames);
   m_sink->frames.fetch_add(frames);

@@ -27,12 +27,13 @@ namespace {
 
 const long kMostPointsPerStep = 20000;
 const int kManualMode = 0;  // the mode in which Wah sets the position
-char g_where[160] = "";  // the step and failure point under way, for a report on abort
+char g_where[160] = "";     // the step and failure point under way, for a report on abort
 
 void ReportAbort() {
-  std::printf("\nFAIL [allocation-failures]: the filter aborted (an exception it did not catch) "
-              "at %s\n",
-              g_where);
+  std::printf(
+      "\nFAIL [allocation-failures]: the filter aborted (an exception it did not catch) "
+      "at %s\n",
+      g_where);
   std::fflush(stdout);
 }
 
@@ -63,7 +64,9 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-bool SameBlock(const ParamBlock& a, const ParamBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBlock(const ParamBlock& a, const ParamBlock& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // What a host can see of the filter's settings.
 struct Settings {
@@ -143,8 +146,8 @@ struct Fixture {
           static_cast<REFERENCE_TIME>(block) * frames * kUnitsPerSecond / format.rate;
       const REFERENCE_TIME stop = start + 1;
       IMediaSample* sample = nullptr;
-      if (FAILED(chain.source->Fill(input.data(), frame * frames, block == 0, &start, &stop,
-                                    &sample)))
+      if (FAILED(
+              chain.source->Fill(input.data(), frame * frames, block == 0, &start, &stop, &sample)))
         return {};
       const HRESULT hr = chain.source->Deliver(sample);
       BYTE* p = nullptr;
@@ -192,110 +195,114 @@ public:
   virtual bool MakesWindows() const { return false; }
 };
 
-struct StepReport {
-  const char* name;
-  long points;
-  long allocations;  // in the warm-up run
-};
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+  ++*reinterpret_cast<long*>(count);
+  EnumChildWindows(window, CountWindow, count);
+  return TRUE;
+}
 
-// Runs a step with nothing refused, then with each allocation refused in turn; the number
-// of failure points reached.
-long Walk(TrialContext& c, Step& step, long* warmAllocations) {
-  std::snprintf(g_where, sizeof g_where, "step \"%s\", warm-up", step.Name());
-  WatchStep(g_where);
-  {
-    if (!step.Prepare(c)) {
-      step.Finish();
-      c.failure = std::string(g_where) + ": " + c.failure;
-      return 0;
-    }
-    ArmAllocFailure(0);
-    const HRESULT hr = step.Act();
-    DisarmAllocFailure();
-    *warmAllocations = AllocationsCounted();
-    step.CheckDone(c, hr);
-    step.Finish();
-    if (!c.failure.empty()) {
-      c.failure = std::string(g_where) + ": " + c.failure;
-      return 0;
-    }
-  }
-  // Handles, GDI objects and windows, for the steps that make them (counting takes seconds).
-  const ResourceCounts resourcesBefore = step.MakesWindows() ? CountResources() : ResourceCounts();
-  long n = 1;
-  for (; n <= kMostPointsPerStep; ++n) {
+// What a page leaves behind: GDI objects and this thread's windows (where the walk makes
+// them), and in the long form the kernel handles (a scan of seconds).
+ResourceCounts CountWindowResources(bool handles) {
+  ResourceCounts r;
+  r.gdiObjects = CountGdiObjects();
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&r.windows));
+  r.handles = handles ? CountKernelHandles() : 0;
+  return r;
+}
+
+// One run of a step with allocation n refused (0: none); false when nothing was refused
+// (the step makes fewer allocations) or a check failed.
+bool RunRefusing(TrialContext& c, Step& step, long n) {
+  if (n == 0)
+    std::snprintf(g_where, sizeof g_where, "step \"%s\", nothing refused", step.Name());
+  else
     std::snprintf(g_where, sizeof g_where, "step \"%s\", allocation %ld refused", step.Name(), n);
-    WatchStep(g_where);
-    const AllocTally start = CurrentAllocTally();
-    const long gdiStart = step.MakesWindows() ? CountGdiObjects() : 0;
-    std::vector<int> gdiTypes(0x10000);
-    for (int i = 1; i < 0x10000; ++i) gdiTypes[i] = GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(i)));
-    if (!step.Prepare(c)) {
-      step.Finish();
-      c.failure = std::string(g_where) + ": " + c.failure;
-      return n;
-    }
-    const AllocTally prepared = CurrentAllocTally();
-    Answers().messages.clear();
-    ArmAllocFailure(n);
-    HRESULT hr = step.Act();
-    const bool refused = DisarmAllocFailure();
-    if (refused) {
-      if (step.CheckRefused(c, hr)) {
-        const AllocTally left = CurrentAllocTally();
-        // A call that failed gives back what it took; one that absorbed the refusal and
-        // succeeded holds what success holds.
-        if (FAILED(hr) && step.GivesBackAll() && left != prepared)
-          c.Fail("the refused call kept %ld blocks (%lld bytes) more: %s",
-                 left.blocks - prepared.blocks, left.bytes - prepared.bytes,
-                 DescribeBlocksSince(prepared, Server().module).c_str());
-      }
-      if (c.failure.empty() && SUCCEEDED(hr)) {
-        step.CheckDone(c, hr);  // absorbed: the result must be whole
-      } else if (c.failure.empty()) {
-        hr = step.Act();
-        if (!step.CheckDone(c, hr) && c.failure.empty()) c.Fail("the next call failed");
-        if (!c.failure.empty()) c.failure = "the next call: " + c.failure;
-      }
-    } else {
-      step.CheckDone(c, hr);
-    }
+  WatchStep(g_where);
+  const AllocTally start = CurrentAllocTally();
+  if (!step.Prepare(c)) {
     step.Finish();
-    const AllocTally end = CurrentAllocTally();
-    if (c.failure.empty() && end != start)
-      c.Fail("after teardown the filter holds %ld blocks (%lld bytes) more than before: %s",
-             end.blocks - start.blocks, end.bytes - start.bytes,
-             DescribeBlocksSince(start, Server().module).c_str());
-    if (c.failure.empty() && step.MakesWindows()) {
-      const DWORD t0 = GetTickCount();
-      const long gdi = CountGdiObjects();
-      std::string types;
-      for (int i = 1; i < 0x10000; ++i) { int t = GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(i))); if (t && !gdiTypes[i]) types += " " + std::to_string(t); }
-      if (gdi > gdiStart) std::printf("%s: %ld GDI objects more after teardown (%lu ms):%s\n", g_where, gdi - gdiStart, GetTickCount() - t0, types.c_str());
-    }
-    if (c.failure.empty() && step.MakesWindows()) {
-      const DWORD t0 = GetTickCount();
-      const long gdi = CountGdiObjects();
-      std::string types;
-      for (int i = 1; i < 0x10000; ++i) { int t = GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(i))); if (t && !gdiTypes[i]) types += " " + std::to_string(t); }
-      if (gdi > gdiStart) std::printf("%s: %ld GDI objects more after teardown (%lu ms):%s\n", g_where, gdi - gdiStart, GetTickCount() - t0, types.c_str());
-    }
-    if (!c.failure.empty()) {
-      c.failure = std::string(g_where) + " (made at" + RefusedCallers(Server().module) + "): " +
-                  c.failure;
-      return n;
-    }
-    if (!refused) break;
+    c.failure = std::string(g_where) + ": " + c.failure;
+    return false;
   }
-  if (!step.MakesWindows()) return n - 1;
-  const ResourceCounts resourcesAfter = CountResources();
-  ResourceCounts a = resourcesAfter, b = resourcesBefore;
-  a.heapBytes = b.heapBytes = 0;  // the tally above counts the filter's blocks exactly
-  const std::string grown = ResourceGrowth(b, a, 0);
-  if (!grown.empty())
-    c.Fail("step \"%s\": after %ld failure points the process holds more: %s", step.Name(),
-           n - 1, grown.c_str());
-  return n - 1;
+  const AllocTally prepared = CurrentAllocTally();
+  Answers().messages.clear();
+  ArmAllocFailure(n);
+  HRESULT hr = step.Act();
+  const bool refused = DisarmAllocFailure();
+  if (refused) {
+    if (step.CheckRefused(c, hr)) {
+      const AllocTally left = CurrentAllocTally();
+      // A call that failed gives back what it took; one that absorbed the refusal and
+      // succeeded holds what success holds.
+      if (FAILED(hr) && step.GivesBackAll() && left != prepared)
+        c.Fail("the refused call kept %ld blocks (%lld bytes) more: %s",
+               left.blocks - prepared.blocks, left.bytes - prepared.bytes,
+               DescribeBlocksSince(prepared, Server().module).c_str());
+    }
+    if (c.failure.empty() && SUCCEEDED(hr)) {
+      step.CheckDone(c, hr);  // absorbed: the result must be whole
+    } else if (c.failure.empty()) {
+      hr = step.Act();
+      if (!step.CheckDone(c, hr) && c.failure.empty()) c.Fail("the next call failed");
+      if (!c.failure.empty()) c.failure = "the next call: " + c.failure;
+    }
+  } else {
+    step.CheckDone(c, hr);
+  }
+  step.Finish();
+  const AllocTally end = CurrentAllocTally();
+  if (c.failure.empty() && end != start)
+    c.Fail("after teardown the filter holds %ld blocks (%lld bytes) more than before: %s",
+           end.blocks - start.blocks, end.bytes - start.bytes,
+           DescribeBlocksSince(start, Server().module).c_str());
+  if (!c.failure.empty()) {
+    c.failure = std::string(g_where) +
+                (refused ? " (made at" + RefusedCallers(Server().module) + ")" : "") + ": " +
+                c.failure;
+    return false;
+  }
+  return refused;
+}
+
+// Refuses allocation first, first + stride, ... until a run reaches no more; the runs
+// that had one refused.
+long RefuseEach(TrialContext& c, Step& step, long first, long stride) {
+  long refused = 0;
+  for (long n = first; n <= kMostPointsPerStep && RunRefusing(c, step, n); n += stride) ++refused;
+  return refused;
+}
+
+// Runs a step with nothing refused (the warm-up, which also sets what later runs are
+// compared with), then with each allocation refused in turn (every stride-th); the number
+// of failure points reached. allocations: the warm-up's count.
+long Walk(TrialContext& c, Step& step, long stride, long* allocations) {
+  RunRefusing(c, step, 0);
+  *allocations = AllocationsCounted();  // of the last Act: the warm-up's, nothing refused
+  if (!c.failure.empty()) return 0;
+  const long first =
+      stride > 1 ? 1 + static_cast<long>(c.rng.Below(static_cast<uint32_t>(stride))) : 1;
+  if (!step.MakesWindows()) return RefuseEach(c, step, first, stride);
+  // GDI objects, windows and handles for the steps that make them.
+  // Leaks grow with each pass where the platform's caches fill once: a growth after the
+  // first pass is looked at again over a second.
+  ResourceCounts before = CountWindowResources(c.longRun);
+  const long points = RefuseEach(c, step, first, stride);
+  if (!c.failure.empty()) return points;
+  for (int pass = 0; pass < 2; ++pass) {
+    ResourceCounts after = CountWindowResources(c.longRun);
+    const std::string grown = ResourceGrowth(before, after, 0);
+    if (grown.empty()) break;
+    if (pass == 1) {
+      c.Fail("step \"%s\": over a second pass of %ld failure points the process holds more: %s",
+             step.Name(), points, grown.c_str());
+      break;
+    }
+    before = after;
+    RefuseEach(c, step, first, stride);
+    if (!c.failure.empty()) break;
+  }
+  return points;
 }
 
 // --- create -------------------------------------------------------------------------------
@@ -315,7 +322,8 @@ public:
     if (hr != E_OUTOFMEMORY) return c.Fail("creation gave %s, not E_OUTOFMEMORY", Hex(hr).c_str());
     if (filter_) return c.Fail("a refused creation handed out an object");
     const HRESULT unload = Server().canUnloadNow();
-    if (unload != S_OK) return c.Fail("DllCanUnloadNow is %s after the refusal", Hex(unload).c_str());
+    if (unload != S_OK)
+      return c.Fail("DllCanUnloadNow is %s after the refusal", Hex(unload).c_str());
     return true;
   }
   bool CheckDone(TrialContext& c, HRESULT hr) override {
@@ -381,7 +389,8 @@ public:
     if (SUCCEEDED(hr)) return true;  // the refusal was absorbed; CheckDone decides
     if (Connected(ours) || Connected(peer))
       return c.Fail("a connection that failed (%s) left a pin connected", Hex(hr).c_str());
-    if (output_ && !Connected(ch.input)) return c.Fail("a refused output connection undid the input");
+    if (output_ && !Connected(ch.input))
+      return c.Fail("a refused output connection undid the input");
     return true;
   }
   bool CheckDone(TrialContext& c, HRESULT hr) override {
@@ -392,8 +401,10 @@ public:
     if (FAILED(ch.Run())) return c.Fail("run after the connection failed");
     const std::vector<BYTE> out = fixture_->Probe();
     if (out.empty()) return c.Fail("the connected filter processed nothing");
-    if (reference_.empty()) reference_ = out;
-    else if (out != reference_) return c.Fail("the output differs from a clean connection's");
+    if (reference_.empty())
+      reference_ = out;
+    else if (out != reference_)
+      return c.Fail("the output differs from a clean connection's");
     return true;
   }
   void Finish() override {
@@ -554,8 +565,8 @@ public:
     block.v[1] = 70;
     block.v[3] = 80;
     HRESULT hr = p->SetAllParams(&block);
-    static const int kValues[kParamCount] = {2,   30,  300, 60,  -30, 2500, 40,
-                                             -20, 100, 40,  300, -150, 200, 80};
+    static const int kValues[kParamCount] = {2,   30,  300, 60,  -30,  2500, 40,
+                                             -20, 100, 40,  300, -150, 200,  80};
     for (int i = 0; i < kParamCount && SUCCEEDED(hr); ++i)
       hr = (p->*kParamAccessors[i].set)(kValues[i], i % 2 == 0);
     if (SUCCEEDED(hr)) hr = p->SaveUndo(kUndoSnapshotAlways);
@@ -677,7 +688,8 @@ public:
     STATSTG st = {};
     stream_->Stat(&st, STATFLAG_NONAME);
     if (st.cbSize.QuadPart != kSettingsRecordBytes)
-      return c.Fail("the saved record has %lu bytes", static_cast<unsigned long>(st.cbSize.QuadPart));
+      return c.Fail("the saved record has %lu bytes",
+                    static_cast<unsigned long>(st.cbSize.QuadPart));
     return true;
   }
   void Finish() override {
@@ -762,7 +774,8 @@ struct OpenPage {
 
   // Each call of a host's opening in turn; the first failure's result.
   HRESULT Open(IBaseFilter* filter, bool activate, std::string* failedCall) {
-    ISpecifyPropertyPages* specify = Query<ISpecifyPropertyPages>(filter, IID_ISpecifyPropertyPages);
+    ISpecifyPropertyPages* specify =
+        Query<ISpecifyPropertyPages>(filter, IID_ISpecifyPropertyPages);
     if (!specify) return E_NOINTERFACE;
     CAUUID pages = {};
     HRESULT hr = specify->GetPages(&pages);
@@ -814,8 +827,8 @@ struct OpenPage {
     if (FAILED(hr)) return hr;
     // A paint and a refresh tick, as the first moments of an open page bring.
     if (window) {
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN |
-                                                 RDW_UPDATENOW | RDW_ERASENOW);
+      RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
       SendMessageA(window, WM_TIMER, IDT_REFRESH, 0);
       SendMessageA(window, WM_TIMER, IDT_REFRESH, 0);
     }
@@ -855,9 +868,11 @@ public:
   bool CheckDone(TrialContext& c, HRESULT hr) override {
     if (FAILED(hr)) return c.Fail("%s gave %s", failedCall_.c_str(), Hex(hr).c_str());
     if (!page_.window || !(GetWindowLongA(page_.window, GWL_STYLE) & WS_VISIBLE))
-      return c.Fail("the page opened without a visible window (%p, style 0x%08lX, parent's children %p)",
-                    static_cast<void*>(page_.window), page_.window ? static_cast<unsigned long>(GetWindowLongA(page_.window, GWL_STYLE)) : 0ul,
-                    static_cast<void*>(GetWindow(page_.parent, GW_CHILD)));
+      return c.Fail(
+          "the page opened without a visible window (%p, style 0x%08lX, parent's children %p)",
+          static_cast<void*>(page_.window),
+          page_.window ? static_cast<unsigned long>(GetWindowLongA(page_.window, GWL_STYLE)) : 0ul,
+          static_cast<void*>(GetWindow(page_.parent, GW_CHILD)));
     page_.Close();
     return LiveStep::CheckDone(c, hr);
   }
@@ -876,12 +891,15 @@ private:
 // --- a preset added from the page ---------------------------------------------------------
 
 char g_presetName[32] = "";
+int g_dialogsAnswered = 0;
 
 void AnswerAddDialog(HWND dialog) {
+  ++g_dialogsAnswered;
   SetDlgItemTextA(dialog, IDC_PRESET_NAME, g_presetName);
+  Answers().dialogEnded = false;
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   // A dialog that stayed open after a message is closed as a user would.
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  if (!Answers().dialogEnded) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 std::vector<std::string> PresetNames(const std::string& path) {
@@ -910,6 +928,9 @@ public:
   }
   const char* Name() const override { return "add a preset"; }
   bool MakesWindows() const override { return true; }
+  // A preset added whose file could not be written stays in the page's list (the user was
+  // told), to be saved with the next change: what it holds is checked by CheckRefused.
+  bool GivesBackAll() const override { return false; }
   bool Prepare(TrialContext& c) override {
     WriteFile();
     fixture_ = new Fixture();
@@ -917,9 +938,13 @@ public:
     Answers().pluginPath = folder_;
     std::string call;
     const HRESULT hr = page_.Open(fixture_->chain.effect, true, &call);
-    if (FAILED(hr)) return c.Fail("the page did not open: %s gave %s", call.c_str(), Hex(hr).c_str());
+    if (FAILED(hr))
+      return c.Fail("the page did not open: %s gave %s", call.c_str(), Hex(hr).c_str());
     if (!page_.window) return c.Fail("the page has no window");
-    if (MenuPresets() != "Old") return c.Fail("the page's presets read \"%s\"", MenuPresets().c_str());
+    if (MenuPresets() != "Old")
+      return c.Fail("the page's presets read \"%s\" (menu of %d: %s; messages %s)",
+                    MenuPresets().c_str(), Answers().menuItems, Answers().menuTexts.c_str(),
+                    Answers().messages.c_str());
     std::snprintf(g_presetName, sizeof g_presetName, "Added");
     return true;
   }
@@ -930,9 +955,10 @@ public:
                  reinterpret_cast<LPARAM>(GetDlgItem(page_.window, IDC_PRESETS)));
     Answers().menuAnswer = 0;
     Answers().onDialogShown = nullptr;
-    return S_OK;
+    // Saved, or refused (the profile functions read the file without the filter's heap).
+    return Has(PresetNames(path_), g_presetName) ? S_OK : E_FAIL;
   }
-  bool CheckRefused(TrialContext& c, HRESULT) override {
+  bool CheckRefused(TrialContext& c, HRESULT hr) override {
     const std::vector<std::string> file = PresetNames(path_);
     const std::string shown = MenuPresets();
     if (!Has(file, "Old")) return c.Fail("the preset file lost its preset (%zu left)", file.size());
@@ -942,16 +968,20 @@ public:
     // Kept in memory but not saved: the user must have been told.
     if (inMenu && !inFile && Answers().messages.empty())
       return c.Fail("the preset was not saved and nothing said so");
-    std::snprintf(g_presetName, sizeof g_presetName, "Again");
+    if (FAILED(hr)) std::snprintf(g_presetName, sizeof g_presetName, "Again");
     expectAdded_ = inMenu;
     return true;
   }
   bool CheckDone(TrialContext& c, HRESULT) override {
+    if (Answers().dialogsShown)
+      return c.Fail("the Add dialog was shown although it was answered before showing");
     const std::vector<std::string> file = PresetNames(path_);
     const std::string shown = MenuPresets();
     if (!Has(file, "Old") || !Has(file, g_presetName))
-      return c.Fail("after Add the file holds %zu presets, without \"%s\" or \"Old\" (%s)",
-                    file.size(), g_presetName, Answers().messages.c_str());
+      return c.Fail(
+          "after Add the file holds %zu presets, without \"%s\" or \"Old\" (messages "
+          "\"%s\", menu \"%s\", %d dialogs)",
+          file.size(), g_presetName, Answers().messages.c_str(), shown.c_str(), g_dialogsAnswered);
     if (Has(file, "Added") != expectAdded_ && std::strcmp(g_presetName, "Again") == 0)
       return c.Fail("the file %s the preset the refused call added",
                     expectAdded_ ? "lost" : "holds");
@@ -977,7 +1007,8 @@ private:
     std::string texts = Answers().menuTexts, kept;
     size_t at = 0;
     while (at <= texts.size()) {
-      const size_t end = texts.find('|', at) == std::string::npos ? texts.size() : texts.find('|', at);
+      const size_t end =
+          texts.find('|', at) == std::string::npos ? texts.size() : texts.find('|', at);
       const std::string item = texts.substr(at, end - at);
       if (!item.empty() && item.find("Preset") == std::string::npos)
         kept += (kept.empty() ? "" : "|") + item;
@@ -990,8 +1021,9 @@ private:
     BuildClassKeyPath(CLSID_kvWahwah, own, sizeof own);
     std::string text = "[Plug-in]\r\nPluginName=kv:Wahwah\r\nCLSID=";
     text += own;
-    text += "\r\n[Preset1]\r\nVersion=3\r\nName=Old\r\nBank=\r\n"
-            "Data=0,50,400,50,0,2000,50,0,120,100,200,-200,180,100\r\n";
+    text +=
+        "\r\n[Preset1]\r\nVersion=3\r\nName=Old\r\nBank=\r\n"
+        "Data=0,50,400,50,0,2000,50,0,120,100,200,-200,180,100\r\n";
     FILE* f = std::fopen(path_.c_str(), "wb");
     if (!f) return;
     std::fwrite(text.data(), 1, text.size(), f);
@@ -1046,23 +1078,30 @@ void AllocationFailureTrial(TrialContext& c) {
   LoadStep load(seeded);
   PageStep page(seeded);
   AddPresetStep preset(seeded, folder);
-  Step* steps[] = {&create, &connectInput, &connectOutput, &run,  &stream, &parameters, &texts, &envelope,
-                   &envelopes, &save, &load, &page, &preset};
+  Step* steps[] = {&create,   &connectInput, &connectOutput, &run,  &stream, &parameters, &texts,
+                   &envelope, &envelopes,    &save,          &load, &page,   &preset};
   std::string summary;
   long total = 0;
   for (Step* step : steps) {
-    long warm = 0;
-    const DWORD t0 = GetTickCount();
-    const long points = Walk(c, *step, &warm);
-    std::printf("  %s: %ld points, %ld allocations, %lu ms\n", step->Name(), points, warm, GetTickCount() - t0);
+    long allocations = 0;
+    // The page's steps open a window for each point: the short form takes every eighth.
+    const long stride = step->MakesWindows() && !c.longRun ? 8 : 1;
+    const long points = Walk(c, *step, stride, &allocations);
     total += points;
     char text[96];
     std::snprintf(text, sizeof text, "%s%s %ld", summary.empty() ? "" : ", ", step->Name(), points);
+    if (points != allocations)
+      std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " of %ld",
+                    allocations);
     summary += text;
     if (!c.failure.empty()) break;
   }
-  std::printf("allocation-failures (%s): %ld failure points: %s\n", seeded.Describe().c_str(),
-              total, summary.c_str());
+  // Once per process, and again whenever a trial reaches other points.
+  static std::string lastSummary;
+  if (summary != lastSummary)
+    std::printf("allocation-failures (%s): %ld failure points: %s\n", seeded.Describe().c_str(),
+                total, summary.c_str());
+  lastSummary = summary;
   std::fflush(stdout);
   const std::string path = std::string(folder) + "\\" KV_PRESET_FILE_NAME;
   DeleteFileA(path.c_str());

@@ -214,17 +214,22 @@ BOOL WINAPI HookTrackPopupMenu(HMENU menu, UINT, int, int, int, HWND, const RECT
   return static_cast<BOOL>(g_answers.menuAnswer);
 }
 
-const UINT kDialogShown = WM_APP + 0x3A1;
 DLGPROC g_dialogProc = nullptr;
 
+// The answer comes inside WM_INITDIALOG, so that a dialog it ends is never shown: the
+// validator runs beside programs that hold the display and takes no activation from them.
 INT_PTR CALLBACK WrappedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kDialogShown) {
-    if (g_answers.onDialogShown) g_answers.onDialogShown(dialog);
-    return TRUE;
-  }
+  if (message == WM_SHOWWINDOW && wParam) ++g_answers.dialogsShown;
   const INT_PTR result = g_dialogProc(dialog, message, wParam, lParam);
-  if (message == WM_INITDIALOG && g_answers.onDialogShown) PostMessageA(dialog, kDialogShown, 0, 0);
+  if (message == WM_INITDIALOG && g_answers.onDialogShown) g_answers.onDialogShown(dialog);
   return result;
+}
+
+BOOL(WINAPI* RealEndDialog)(HWND, INT_PTR);
+
+BOOL WINAPI HookEndDialog(HWND dialog, INT_PTR result) {
+  g_answers.dialogEnded = true;
+  return RealEndDialog(dialog, result);
 }
 
 INT_PTR WINAPI HookDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc,
@@ -241,9 +246,11 @@ bool AnswerPluginPath() { return !g_answers.pluginPath.empty(); }
 
 LONG WINAPI HookRegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM access, PHKEY out) {
   const LONG result = RealRegOpenKeyExA(root, subkey, options, access, out);
-  if (result == ERROR_SUCCESS || !AnswerPluginPath() || root != HKEY_LOCAL_MACHINE || !subkey ||
-      _strnicmp(subkey, "CLSID\\", 6) != 0)
+  if (result == ERROR_SUCCESS || !AnswerPluginPath() || root != HKEY_LOCAL_MACHINE || !subkey)
     return result;
+  bool classKey = false;
+  for (const char* p = subkey; *p && !classKey; ++p) classKey = _strnicmp(p, "CLSID\\", 6) == 0;
+  if (!classKey) return result;
   // An unregistered class: a key that exists stands in, and PluginPath is answered below.
   return RealRegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, out);
 }
@@ -330,10 +337,10 @@ bool InstallAllocHooks(HMODULE module, std::string* hooked) {
     Patch(module, "ole32.dll", "CoTaskMemFree", HookCoTaskMemFree, &RealCoTaskMemFree, &names);
     Patch(module, "msvcrt.dll", "abort", HookAbort, &RealAbort, &names);
     Patch(module, "user32.dll", "MessageBoxA", HookMessageBoxA, &RealMessageBoxA, &names);
-    Patch(module, "user32.dll", "TrackPopupMenu", HookTrackPopupMenu, &RealTrackPopupMenu,
-          &names);
+    Patch(module, "user32.dll", "TrackPopupMenu", HookTrackPopupMenu, &RealTrackPopupMenu, &names);
     Patch(module, "user32.dll", "DialogBoxParamA", HookDialogBoxParamA, &RealDialogBoxParamA,
           &names);
+    Patch(module, "user32.dll", "EndDialog", HookEndDialog, &RealEndDialog, &names);
     Patch(module, "advapi32.dll", "RegOpenKeyExA", HookRegOpenKeyExA, &RealRegOpenKeyExA, &names);
     Patch(module, "advapi32.dll", "RegQueryValueExA", HookRegQueryValueExA, &RealRegQueryValueExA,
           &names);

@@ -43,12 +43,15 @@ void FreeModuleTaskMemory(void* block);
 // (their texts collected), popup menus (answered with menuAnswer) and modal dialogs (a
 // dialog proc hook sees WM_INITDIALOG first and may end the dialog by itself).
 struct UiAnswers {
-  UINT menuAnswer = 0;                 // the command TrackPopupMenu returns (0: none)
-  int menuItems = -1;                  // the items of the last menu shown
-  std::string menuTexts;               // their texts, "|" between
-  std::string messages;                // the message box texts, "|" between
-  // Called after the dialog's own WM_INITDIALOG; null leaves the dialog to its user.
+  UINT menuAnswer = 0;    // the command TrackPopupMenu returns (0: none)
+  int menuItems = -1;     // the items of the last menu shown
+  std::string menuTexts;  // their texts, "|" between
+  std::string messages;   // the message box texts, "|" between
+  // Called after the dialog's own WM_INITDIALOG, before it shows; null leaves the dialog to
+  // its user.
   void (*onDialogShown)(HWND dialog) = nullptr;
+  int dialogsShown = 0;      // dialogs that became visible all the same
+  bool dialogEnded = false;  // set when the module calls EndDialog
   // A folder answered as the registry's PluginPath of every class key (empty: the registry's).
   std::string pluginPath;
 };
