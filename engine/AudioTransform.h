@@ -83,6 +83,9 @@ public:
   void StopStream();
   HRESULT ProcessFloat(float* samples, DWORD frames);
   HRESULT ProcessDouble(double* samples, DWORD frames);
+  // 16-bit samples, converted to float and back by the rules of PcmConvert.h a chunk at
+  // a time inside the frame loop (no buffer of the block's size).
+  HRESULT ProcessPcm16(int16_t* samples, DWORD frames);
 
   // The filter points the engine at its format copy when a media type is set
   // (null until then). The record must outlive the engine's use of it.

@@ -146,6 +146,10 @@ HRESULT CAudioTransform::ProcessDouble(double* samples, DWORD frames) {
   return ProcessBlock(samples, frames, ProcessFramesDouble);
 }
 
+HRESULT CAudioTransform::ProcessPcm16(int16_t* samples, DWORD frames) {
+  return ProcessBlock(samples, frames, ProcessFramesPcm16);
+}
+
 // ---- meters ---------------------------------------------------------------------------
 
 int STDMETHODCALLTYPE CAudioTransform::GetWahPosition() {

@@ -20,7 +20,10 @@
 #pragma once
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "engine/BlockProcess.h"
+#include "engine/PcmLoops.h"
 
 namespace {
 
@@ -111,32 +114,47 @@ double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup
   return FrameLevel<Sample, kStereo>(samples + (frames - 1) * (kStereo ? 2 : 1));
 }
 
+// Pass 2 over a lane type: Lanes::kWidth frames per step from frame i on, while whole
+// steps fit; returns the first frame left. The kernel's CoefficientStep for Lanes is
+// found beside its setup type, in the kernel namespace of the unit's own target.
+template <typename Lanes, typename SetupLanes>
+KV_ALWAYS_INLINE uint32_t CoefficientSteps(const SetupLanes& k, const double* L, uint32_t i,
+                                           uint32_t frames, CoefficientRun* run) {
+  for (; i + Lanes::kWidth <= frames; i += Lanes::kWidth) {
+    const auto c = CoefficientStep(k, Lanes::Load(L + i));
+    Lanes::Store(run->b0 + i + 1, c.b0);
+    Lanes::Store(run->b1 + i + 1, c.b1);
+    Lanes::Store(run->b2 + i + 1, c.b2);
+    Lanes::Store(run->a1 + i + 1, c.a1);
+    Lanes::Store(run->a2 + i + 1, c.a2);
+  }
+  return i;
+}
+
+// The set for one L, in both lanes of the pair step.
+KV_ALWAYS_INLINE WahCoefficients OneSet(const sse2_kernel::CoefficientSetupLanes<Sse2Lanes>& k,
+                                        double L) {
+  const auto c = sse2_kernel::CoefficientStep(k, _mm_set1_pd(L));
+  return WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2),
+                         _mm_cvtsd_f64(c.a1), _mm_cvtsd_f64(c.a2)};
+}
+
 // Pass 2 on any SSE2 processor: two frames at a time (an odd last one in both lanes).
+// The setup in lanes is made once per block and read from memory in the loop, as the
+// registers of a 32-bit build cannot hold it all.
 struct PairCoefficients {
-  static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
-                   CoefficientRun* run) {
-    PassFrom(k, L, 0, frames, run);
+  struct Setup {
+    explicit Setup(const CoefficientSetup& k) : pair(k) {}
+    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
+  };
+  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
+    PassFrom(k.pair, L, 0, frames, run);
   }
   // Frames i to frames - 1.
-  static void PassFrom(const CoefficientSetup& k, const double* L, uint32_t i, uint32_t frames,
-                       CoefficientRun* run) {
-    CoefficientPair c;
-    for (; i + 1 < frames; i += 2) {
-      CoefficientPairStep(k, _mm_loadu_pd(L + i), &c);
-      _mm_storeu_pd(run->b0 + i + 1, c.b0);
-      _mm_storeu_pd(run->b1 + i + 1, c.b1);
-      _mm_storeu_pd(run->b2 + i + 1, c.b2);
-      _mm_storeu_pd(run->a1 + i + 1, c.a1);
-      _mm_storeu_pd(run->a2 + i + 1, c.a2);
-    }
-    if (i < frames) {
-      CoefficientPairStep(k, _mm_set1_pd(L[i]), &c);
-      _mm_store_sd(run->b0 + i + 1, c.b0);
-      _mm_store_sd(run->b1 + i + 1, c.b1);
-      _mm_store_sd(run->b2 + i + 1, c.b2);
-      _mm_store_sd(run->a1 + i + 1, c.a1);
-      _mm_store_sd(run->a2 + i + 1, c.a2);
-    }
+  static void PassFrom(const sse2_kernel::CoefficientSetupLanes<Sse2Lanes>& pair, const double* L,
+                       uint32_t i, uint32_t frames, CoefficientRun* run) {
+    i = CoefficientSteps<Sse2Lanes>(pair, L, i, frames, run);
+    if (i < frames) run->Set(i + 1, OneSet(pair, L[i]));
   }
 };
 
@@ -204,7 +222,7 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
     y2 = y1;
     y1 = y;
     const double h = (y - ap) * 0.5;
-    s = (h - s) * 0.7 + s;
+    s = (h - s) * kSmoothing + s;
     wet[i] = s;
   }
   double peak = totals->peak1;
@@ -249,7 +267,8 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
     channel2->x2 = lanes[3];
   }
   {
-    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5), smoothing = _mm_set1_pd(0.7);
+    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
+                  smoothing = _mm_set1_pd(kSmoothing);
     __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1),
             y2 = _mm_set_pd(channel2->y2, channel1->y2);
     __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
@@ -296,28 +315,47 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   totals->clip2 = totals->clip2 || (clipBits & 2) != 0;
 }
 
-template <typename Sample, bool kStereo, typename Coefficients>
-void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+// The type the passes compute a stored sample type with: 16-bit samples become floats
+// (PcmConvert.h's rules) a chunk at a time, and go back after the chunk's passes.
+template <typename Stored>
+struct Working {
+  using Sample = Stored;
+};
+template <>
+struct Working<int16_t> {
+  using Sample = float;
+};
+
+template <typename Stored, bool kStereo, typename Coefficients>
+void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                BlockMeters* meters) {
+  using Sample = typename Working<Stored>::Sample;
+  constexpr bool kPcm = !std::is_same<Stored, Sample>::value;
+  constexpr uint32_t kChannels = kStereo ? 2 : 1;
+  alignas(16) float converted[kPcm ? kChannels * kChunk : 1];
   const DerivedValues d = *setup.derived;
-  CoefficientSetup k;
-  MakeCoefficientSetup(d, setup.rate, &k);
+  CoefficientSetup scalar;
+  MakeCoefficientSetup(d, setup.rate, &scalar);
+  const typename Coefficients::Setup k(scalar);
   alignas(32) double L[kChunk];
   CoefficientRun run;
   OutputTotals totals;
   double w = 0.0;
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = frames - done < kChunk ? frames - done : kChunk;
-    Sample* chunk = samples + done * (kStereo ? 2 : 1);
+    Stored* stored = samples + done * kChannels;
+    Sample* chunk;
+    if constexpr (kPcm) {
+      ToFloatLoop(stored, converted, n * kChannels);
+      chunk = converted;
+    } else {
+      chunk = stored;
+    }
     bool steady;
     w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
     run.Set(0, state->coefficients);
     if (steady) {
-      CoefficientPair c;
-      CoefficientPairStep(k, _mm_set1_pd(L[0]), &c);
-      FillRun(WahCoefficients{_mm_cvtsd_f64(c.b0), _mm_cvtsd_f64(c.b1), _mm_cvtsd_f64(c.b2),
-                              _mm_cvtsd_f64(c.a1), _mm_cvtsd_f64(c.a2)},
-              n, &run);
+      FillRun(OneSet(k.pair, L[0]), n, &run);
     } else {
       Coefficients::Pass(k, L, n, &run);
     }
@@ -326,7 +364,8 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
     else
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
     if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
-      SaturateInfinities(chunk, n * (kStereo ? 2 : 1));
+      SaturateInfinities(chunk, n * kChannels);
+    if constexpr (kPcm) ToPcmLoop(chunk, stored, n * kChannels);
     // Checked at every chunk, not only after the block: within one long media sample
     // a resonator the sweep drives unstable would otherwise grow past every bound.
     RestartIfRunaway(&state->channel[0]);
@@ -342,13 +381,13 @@ void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspSta
   meters->clip2 = totals.clip2;
 }
 
-template <typename Sample, typename Coefficients>
-void Run(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+template <typename Stored, typename Coefficients>
+void Run(Stored* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
          BlockMeters* meters) {
   if (setup.stereo)
-    RunFrames<Sample, true, Coefficients>(samples, frames, setup, state, meters);
+    RunFrames<Stored, true, Coefficients>(samples, frames, setup, state, meters);
   else
-    RunFrames<Sample, false, Coefficients>(samples, frames, setup, state, meters);
+    RunFrames<Stored, false, Coefficients>(samples, frames, setup, state, meters);
 }
 
 }  // namespace

@@ -74,3 +74,12 @@ void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& set
   } else
     Run<double, PairCoefficients>(samples, frames, setup, state, meters);
 }
+
+void ProcessFramesPcm16(int16_t* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+                        BlockMeters* meters) {
+  if (Path() == BlockPath::kAvx2) {
+    ProcessFramesPcm16Avx2(samples, frames, setup, state, meters);
+    LeaveAvx2State();
+  } else
+    Run<int16_t, PairCoefficients>(samples, frames, setup, state, meters);
+}

@@ -35,6 +35,10 @@ void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup
                         BlockMeters* meters);
 void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters);
+// 16-bit samples, a chunk at a time through float and back by the rules of PcmConvert.h:
+// the same results as converting the whole block, running it as float and converting back.
+void ProcessFramesPcm16(int16_t* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+                        BlockMeters* meters);
 
 // The instruction sets the frame loop is built for. The first block picks AVX2 when
 // the processor has it (four frames per coefficient operation), else SSE2; both give
@@ -54,3 +58,5 @@ void ProcessFramesFloatAvx2(float* samples, uint32_t frames, const BlockSetup& s
                             DspState* state, BlockMeters* meters);
 void ProcessFramesDoubleAvx2(double* samples, uint32_t frames, const BlockSetup& setup,
                              DspState* state, BlockMeters* meters);
+void ProcessFramesPcm16Avx2(int16_t* samples, uint32_t frames, const BlockSetup& setup,
+                            DspState* state, BlockMeters* meters);

@@ -51,75 +51,50 @@ KV_ALWAYS_INLINE bool WahChannelRunaway(const WahChannel& channel) {
   return runaway;
 }
 
+// The resonator's two real zeros, and 2 pi to eight digits, as the coefficient step
+// has always used it.
+constexpr double kZeroLow = 0.45;
+constexpr double kZeroHigh = 0.93;
+constexpr double kTwoPiEightDigits = 6.2831853;
+
 // -(0.45 + 0.93) summed in double: the two zeros' sum, one ulp beyond the double
 // nearest -1.38. Used as one constant.
-constexpr double kZeroSum = -(0.45 + 0.93);
+constexpr double kZeroSum = -(kZeroLow + kZeroHigh);
 static_assert(kZeroSum == -1.3800000000000001, "the zeros' sum as summed in double");
 
-// The per-block terms of the coefficient step, each in both lanes.
+// The smoother's factor: s += (h - s) 0.7.
+constexpr double kSmoothing = 0.7;
+
+// The per-block terms of the coefficient step.
 struct CoefficientSetup {
-  __m128d lowGain, gainSpan;  // gL, gH - gL
-  __m128d outputGain;         // gO
-  __m128d lowFreq, freqSpan;  // fL, fH - fL, each limited to kFrequencyLimit r
-  __m128d lowQ, qSpan;        // qL, qH - qL
-  __m128d rate;               // r
+  double lowGain, gainSpan;  // gL, gH - gL
+  double outputGain;         // gO
+  double lowFreq, freqSpan;  // fL, fH - fL, each limited to kFrequencyLimit r
+  double lowQ, qSpan;        // qL, qH - qL
+  double rate;               // r
 };
 
 inline void MakeCoefficientSetup(const DerivedValues& d, double rate, CoefficientSetup* k) {
-  k->lowGain = _mm_set1_pd(d.lowGain);
-  k->gainSpan = _mm_set1_pd(d.highGain - d.lowGain);
-  k->outputGain = _mm_set1_pd(d.outputGain);
+  k->lowGain = d.lowGain;
+  k->gainSpan = d.highGain - d.lowGain;
+  k->outputGain = d.outputGain;
   // Limited here, with the rate the block computes with, so the limit always
   // matches the w0 it protects.
   const double top = kFrequencyLimit * rate;
   const double lowFreq = d.lowFreq < top ? d.lowFreq : top;
   const double highFreq = d.highFreq < top ? d.highFreq : top;
-  k->lowFreq = _mm_set1_pd(lowFreq);
-  k->freqSpan = _mm_set1_pd(highFreq - lowFreq);
-  k->lowQ = _mm_set1_pd(d.lowQ);
-  k->qSpan = _mm_set1_pd(d.highQ - d.lowQ);
-  k->rate = _mm_set1_pd(rate);
+  k->lowFreq = lowFreq;
+  k->freqSpan = highFreq - lowFreq;
+  k->lowQ = d.lowQ;
+  k->qSpan = d.highQ - d.lowQ;
+  k->rate = rate;
 }
 
-// The coefficient step for shaped position L at rate r, in this order of operations:
-//   S     = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
-//   w0    = (fL + (fH - fL) L) 6.2831853 / r
-//   alpha = sin(w0) / ((qL + (qH - qL) L) 2)
-//   inv   = 1 / (1 + alpha)
-//   b0 = (alpha S) inv,  b1 = ((alpha kZeroSum) S) inv,  b2 = (((alpha 0.45) 0.93) S) inv
-//   a1 = 2 cos(w0) inv,  a2 = -(1 - alpha) inv
-// (gH - gL), (fH - fL) and (qH - qL) are the same every frame and come from the
-// setup. Two frames go at once, one per lane, each lane operation for operation the
-// formulas above, so no result depends on the pairing.
-struct CoefficientPair {
-  __m128d b0, b1, b2, a1, a2;
-};
-
-KV_ALWAYS_INLINE void CoefficientPairStep(const CoefficientSetup& k, __m128d L,
-                                          CoefficientPair* c) {
-  const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
-  // S = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
-  const __m128d oneMinus = _mm_sub_pd(one, L);
-  const __m128d squares = _mm_add_pd(_mm_mul_pd(oneMinus, oneMinus), _mm_mul_pd(L, L));
-  const __m128d compensation = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(squares, half), half), half);
-  const __m128d S = _mm_mul_pd(_mm_add_pd(k.lowGain, _mm_mul_pd(k.gainSpan, L)),
-                               _mm_mul_pd(k.outputGain, compensation));
-  // w0 = (fL + (fH - fL) L) 6.2831853 / r
-  const __m128d w0 = _mm_div_pd(
-      _mm_mul_pd(_mm_add_pd(k.lowFreq, _mm_mul_pd(k.freqSpan, L)), _mm_set1_pd(6.2831853)), k.rate);
-  __m128d sinW0, cosW0;
-  SinCosPair(w0, &sinW0, &cosW0);
-  // alpha = sin w0 / ((qL + (qH - qL) L) 2)
-  const __m128d alpha =
-      _mm_div_pd(sinW0, _mm_mul_pd(_mm_add_pd(k.lowQ, _mm_mul_pd(k.qSpan, L)), _mm_set1_pd(2.0)));
-  const __m128d inv = _mm_div_pd(one, _mm_add_pd(one, alpha));
-  c->b0 = _mm_mul_pd(_mm_mul_pd(alpha, S), inv);
-  c->b1 = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(kZeroSum)), S), inv);
-  c->b2 = _mm_mul_pd(
-      _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(alpha, _mm_set1_pd(0.45)), _mm_set1_pd(0.93)), S), inv);
-  c->a1 = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), cosW0), inv);
-  c->a2 = _mm_mul_pd(_mm_xor_pd(_mm_sub_pd(one, alpha), _mm_set1_pd(-0.0)), inv);
-}
+// The coefficient step, written once over a lane type (CoefficientLanes.h); here for
+// any SSE2 processor, two frames at once.
+namespace sse2_kernel {
+#include "engine/CoefficientLanes.h"
+}  // namespace sse2_kernel
 
 // One input sample x of one channel; returns the wet value and stores the dry value
 // (x + guard) in *dry.
@@ -134,7 +109,7 @@ KV_ALWAYS_INLINE double ChannelStep(const WahCoefficients& c, double allpass, Wa
   st->ap = ((y - st->ap) * allpass + st->yp) + kDenormalGuard;
   st->yp = y;
   const double h = (y - st->ap) * 0.5;
-  st->s = (h - st->s) * 0.7 + st->s;
+  st->s = (h - st->s) * kSmoothing + st->s;
   *dry = E;
   return st->s;
 }
@@ -161,7 +136,7 @@ KV_ALWAYS_INLINE __m128d ChannelPairStep(__m128d b0, __m128d b1, __m128d b2, __m
   st->ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, st->ap), allpass), st->yp), guard);
   st->yp = y;
   const __m128d h = _mm_mul_pd(_mm_sub_pd(y, st->ap), _mm_set1_pd(0.5));
-  st->s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, st->s), _mm_set1_pd(0.7)), st->s);
+  st->s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, st->s), _mm_set1_pd(kSmoothing)), st->s);
   *dry = E;
   return st->s;
 }

@@ -94,16 +94,7 @@ HRESULT CQvPlugIn::Transform(IMediaSample* sample) {
   return hr;
 }
 
-// 16-bit samples go through a temporary float buffer from the process heap.
+// 16-bit samples go through float a chunk at a time inside the engine.
 HRESULT CQvPlugIn::TransformPcm16(BYTE* data, DWORD frames) {
-  const DWORD count = frames * m_streamFormat.nChannels;
-  if (count == 0) return ProcessFloat(nullptr, 0);
-  float* buffer = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(float)));
-  if (!buffer) return E_OUTOFMEMORY;
-  INT16* pcm = reinterpret_cast<INT16*>(data);
-  ConvertPcm16ToFloat(pcm, buffer, count);
-  HRESULT hr = ProcessFloat(buffer, frames);
-  ConvertFloatToPcm16(buffer, pcm, count);
-  HeapFree(GetProcessHeap(), 0, buffer);
-  return hr;
+  return ProcessPcm16(reinterpret_cast<int16_t*>(data), frames);
 }

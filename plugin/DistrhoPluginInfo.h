@@ -12,7 +12,16 @@
 #define DISTRHO_PLUGIN_NUM_INPUTS 2
 #define DISTRHO_PLUGIN_NUM_OUTPUTS 2
 #define DISTRHO_PLUGIN_WANT_PROGRAMS 1
+// CLAP hosts keep a plug-in's values only through its state extension, which DPF gives
+// only to plug-ins with state: the CLAP build has it (no state keys: DPF saves the
+// program and the parameter values as key/value text). LV2 and VST3 hosts save the
+// parameters themselves, and DPF's LV2 state would add event ports.
+#ifdef DISTRHO_PLUGIN_TARGET_CLAP
+#define DISTRHO_PLUGIN_WANT_STATE 1
+#define DISTRHO_PLUGIN_WANT_FULL_STATE 0
+#else
 #define DISTRHO_PLUGIN_WANT_STATE 0
+#endif
 #define DISTRHO_PLUGIN_WANT_LATENCY 0
 
 #define DISTRHO_PLUGIN_LV2_CATEGORY "lv2:FilterPlugin"

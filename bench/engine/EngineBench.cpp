@@ -46,12 +46,7 @@ void RunBlock(engine_test::TestEngine& engine, Format format, int channels,
   switch (format) {
     case kPcm16: {
       for (DWORD i = 0; i < count; ++i) pcm[i] = static_cast<INT16>(source[i] * 32767.0);
-      float* buffer = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(float)));
-      if (buffer == nullptr) return;
-      ConvertPcm16ToFloat(pcm.data(), buffer, count);
-      engine.ProcessFloat(buffer, kBlockFrames);
-      ConvertFloatToPcm16(buffer, pcm.data(), count);
-      HeapFree(GetProcessHeap(), 0, buffer);
+      engine.ProcessPcm16(pcm.data(), kBlockFrames);
       break;
     }
     case kFloat32:

@@ -376,12 +376,7 @@ protected:
     engine.StartStream(&format);
   }
   // What the filter does for a 16-bit block.
-  void Process16(std::vector<INT16>& pcm, DWORD frames) {
-    std::vector<float> buffer(pcm.size());
-    ConvertPcm16ToFloat(pcm.data(), buffer.data(), static_cast<DWORD>(pcm.size()));
-    engine.ProcessFloat(buffer.data(), frames);
-    ConvertFloatToPcm16(buffer.data(), pcm.data(), static_cast<DWORD>(pcm.size()));
-  }
+  void Process16(std::vector<INT16>& pcm, DWORD frames) { engine.ProcessPcm16(pcm.data(), frames); }
   static std::vector<INT16> EverySixteenBitValue() {
     std::vector<INT16> all;
     for (int s = -32768; s <= 32767; ++s) all.push_back(static_cast<INT16>(s));
@@ -608,10 +603,10 @@ RateRun RunAtRate(const int (&v)[14], DWORD rate, wah_ref::Stream stream) {
   for (size_t i = 0; i < input.size(); ++i) pcmSamples[i] = static_cast<INT16>(input[i] * 32768.0);
   for (int done = 0; done < frames; done += 1024) {
     const DWORD n = static_cast<DWORD>(std::min(1024, frames - done));
-    float* block = samples.data() + 2 * done;
-    if (pcm) ConvertPcm16ToFloat(pcmSamples.data() + 2 * done, block, 2 * n);
-    engine.ProcessFloat(block, n);
-    if (pcm) ConvertFloatToPcm16(block, pcmSamples.data() + 2 * done, 2 * n);
+    if (pcm)
+      engine.ProcessPcm16(pcmSamples.data() + 2 * done, n);
+    else
+      engine.ProcessFloat(samples.data() + 2 * done, n);
   }
   RateRun run;
   for (size_t i = 0; i < input.size(); ++i) {
@@ -817,6 +812,44 @@ TEST(Rate, RunawayWithinOneLongMediaSampleStaysFinite) {
         for (const WahChannel& channel : engine.Dsp().channel)
           EXPECT_FALSE(WahChannelRunaway(channel));
       }
+    }
+  });
+}
+
+// The engine's 16-bit entry converts a chunk at a time inside the frame loop; it gives
+// the bytes of converting the whole block, running it as float and converting back
+// (over varied blocks, mode changes and a retune, both layouts and paths).
+TEST(Conversion, SixteenBitEntryEqualsConvertingTheWholeBlock) {
+  OnEveryPath([](const char*) {
+    for (WORD channels = 1; channels <= 2; ++channels) {
+      std::vector<INT16> outputs[2];
+      for (int whole = 0; whole < 2; ++whole) {
+        TestEngine engine;
+        Apply(engine, gWide);
+        const WAVEFORMATEX f = MakeFormat(1, channels, 44100, 16);
+        engine.SetFormat(&f);
+        engine.StartStream(&f);
+        const std::vector<double> input = TestSignal(20000, channels);
+        std::vector<INT16>& pcm = outputs[whole];
+        for (double x : input) pcm.push_back(static_cast<INT16>(x * 32767.0));
+        std::vector<float> buffer(pcm.size());
+        int done = 0;
+        for (int b = 0; done < 20000; ++b) {
+          const int n = std::min(kBlockSizes[b % 7], 20000 - done);
+          INT16* block = pcm.data() + done * channels;
+          if (whole) {
+            ConvertPcm16ToFloat(block, buffer.data(), static_cast<DWORD>(n * channels));
+            engine.ProcessFloat(buffer.data(), n);
+            ConvertFloatToPcm16(buffer.data(), block, static_cast<DWORD>(n * channels));
+          } else {
+            engine.ProcessPcm16(block, n);
+          }
+          done += n;
+          if (b % 5 == 4) engine.SetMode((b / 5) % 3, FALSE);
+          if (b == 9) engine.SetHighFreq(3900, FALSE);
+        }
+      }
+      EXPECT_TRUE(outputs[0] == outputs[1]) << channels << " channel(s)";
     }
   });
 }
