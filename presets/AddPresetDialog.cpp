@@ -30,6 +30,9 @@ void OnInit(HWND dialog, const PresetStore& store) {
   FillBanks(GetDlgItem(dialog, IDC_PRESET_BANK), store);
 }
 
+// Said when the new preset cannot be held: the dialog closes and nothing changes.
+const char kNoMemoryForPreset[] = "Unable to add preset because there is not enough memory.";
+
 void OnAdd(HWND dialog, PresetStore& store) {
   char name[kPresetTextSize] = {}, bank[kPresetTextSize] = {};
   GetDlgItemTextA(dialog, IDC_PRESET_NAME, name, sizeof name);
@@ -40,6 +43,7 @@ void OnAdd(HWND dialog, PresetStore& store) {
   }
   PresetRecord* record = PresetRecord::Create(kPresetDataVersion, name, "");
   if (!record) {
+    store.ShowMessage(dialog, kNoMemoryForPreset, MB_ICONERROR);
     EndDialog(dialog, 0);
     return;
   }
@@ -48,6 +52,7 @@ void OnAdd(HWND dialog, PresetStore& store) {
   if (bank[0]) record->SetBank(bank);
   if (!store.Presets().Append(record)) {
     PresetRecord::Destroy(record);
+    store.ShowMessage(dialog, kNoMemoryForPreset, MB_ICONERROR);
     EndDialog(dialog, 0);
     return;
   }

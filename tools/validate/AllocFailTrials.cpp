@@ -968,6 +968,9 @@ public:
     // Kept in memory but not saved: the user must have been told.
     if (inMenu && !inFile && Answers().messages.empty())
       return c.Fail("the preset was not saved and nothing said so");
+    // Not added at all: the user must have been told too.
+    if (!inMenu && !inFile && Answers().messages.empty())
+      return c.Fail("the preset was not added and nothing said so");
     if (FAILED(hr)) std::snprintf(g_presetName, sizeof g_presetName, "Again");
     expectAdded_ = inMenu;
     return true;
