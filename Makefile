@@ -4,16 +4,19 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CTEST_JOBS ?= 4
 
-.PHONY: all deps configure test bench bench-peers peer-host demo gallery editor editor-shot validate clean
+.PHONY: all deps configure test bench bench-peers peer-host demo gallery editor editor-shot help validate clean
 
 # Two build trees from the same sources: i686 in $(BUILD) (programs in $(BUILD)/bin) and
 # x86_64 in $(BUILD)/x64 (programs in $(BUILD)/bin64). The i686 tree's ctest runs the
 # tests of both.
 BUILD64 = $(BUILD)/x64
+# The third tree: the engine core and the Linux plug-ins, built with the system's g++.
+NATIVE = $(BUILD)/native
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(BUILD64) -j $(JOBS)
+	cmake --build $(NATIVE) -j $(JOBS)
 
 deps:
 	scripts/deps.sh
@@ -26,9 +29,26 @@ configure:
 	@cmake -S . -B $(BUILD64) -G Ninja \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 	    -DKV_BUILD_ROOT=$(abspath $(BUILD)) >/dev/null
+	@cmake -S . -B $(NATIVE) -G Ninja -DKV_WINDOWS_BUILD=$(abspath $(BUILD)) >/dev/null
 
+# The Windows trees' tests, then the native plug-ins' (their tests compare with the DLL).
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
+	scripts/with-wine --arch=32 $(BUILD) ctest --test-dir $(NATIVE) --output-on-failure -j $(CTEST_JOBS)
+
+# The three native bundles into the user's plug-in folders, or under PREFIX
+# (PREFIX/lib/lv2, PREFIX/lib/vst3, PREFIX/lib/clap) when it is given.
+PREFIX ?=
+LV2_DIR  ?= $(if $(PREFIX),$(PREFIX)/lib/lv2,$(HOME)/.lv2)
+VST3_DIR ?= $(if $(PREFIX),$(PREFIX)/lib/vst3,$(HOME)/.vst3)
+CLAP_DIR ?= $(if $(PREFIX),$(PREFIX)/lib/clap,$(HOME)/.clap)
+install-plugins: all
+	mkdir -p "$(LV2_DIR)" "$(VST3_DIR)" "$(CLAP_DIR)"
+	rm -rf "$(LV2_DIR)/kvWahwah.lv2" "$(VST3_DIR)/kvWahwah.vst3"
+	cp -r $(NATIVE)/bin/kvWahwah.lv2 "$(LV2_DIR)/"
+	cp -r $(NATIVE)/bin/kvWahwah.vst3 "$(VST3_DIR)/"
+	cp $(NATIVE)/bin/kvWahwah.clap "$(CLAP_DIR)/"
+	@echo "installed kvWahwah.lv2 in $(LV2_DIR), kvWahwah.vst3 in $(VST3_DIR), kvWahwah.clap in $(CLAP_DIR)"
 
 bench: all
 	@if [ -f /usr/include/ladspa.h ]; then $(MAKE) --no-print-directory peer-host; fi
@@ -75,6 +95,16 @@ editor: all
 # A picture of the open editor with audio running: build/editor/editor.png.
 editor-shot: all
 	scripts/with-wine $(BUILD) scripts/editor-shot $(BUILD)
+
+# The help pages (help/, the pages of VelunorkvWahwah.chm) in the desktop's browser:
+# copied to $(BUILD)/help-pages and opened at their index with xdg-open.
+help: configure
+	@cmake --build $(BUILD) --target kv_help_pages >/dev/null
+	@if command -v xdg-open >/dev/null 2>&1 && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  xdg-open $(BUILD)/help-pages/index.htm; \
+	else \
+	  echo "make help: no desktop browser to open (xdg-open and a display are needed); the pages are in $(BUILD)/help-pages/index.htm"; \
+	fi
 
 # The validator's long form: seeded random trials for VALIDATE_SECONDS (a new seed each
 # run unless VALIDATE_SEED is given; a failure prints the seed that repeats it).

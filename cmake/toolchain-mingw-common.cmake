@@ -12,8 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Never fast-math: the signal path is specified in IEEE double arithmetic.
-set(CMAKE_C_FLAGS_INIT   "-O2 ${KV_ARCH_FLAGS}")
-set(CMAKE_CXX_FLAGS_INIT "-O2 ${KV_ARCH_FLAGS}")
+# Never fast-math and no fused multiply-add contraction: the signal path is IEEE double
+# arithmetic, operation for operation, the same on every build.
+set(CMAKE_C_FLAGS_INIT   "-O2 ${KV_ARCH_FLAGS} -ffp-contract=off")
+set(CMAKE_CXX_FLAGS_INIT "-O2 ${KV_ARCH_FLAGS} -ffp-contract=off")
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { kReadoutWidth = 47, kLevelChars = 16 };
+enum { kReadoutWidth = 55, kLevelChars = 16 };
 
 void FormatLevel(char* out, size_t size, int tenths) {
   if (tenths < -999)

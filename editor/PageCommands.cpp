@@ -7,12 +7,6 @@
 #include "engine/ParamTable.h"
 #include "presets/PresetMenu.h"
 
-namespace {
-
-const char* SetupCaption(int setup) { return setup == 1 ? "Setup B" : "Setup A"; }
-
-}  // namespace
-
 const CQvPlugInPropPage::ButtonCommand CQvPlugInPropPage::kButtonCommands[] = {
     {IDC_MODE, BTNC_CLICKED, &CQvPlugInPropPage::NextMode},
     {IDC_BYPASS, BTNC_CLICKED, &CQvPlugInPropPage::ToggleBypass},
@@ -66,8 +60,8 @@ void CQvPlugInPropPage::ShowSetupMenu(HWND arrowButton) {
   const int active = m_engine->GetSetup() == 1 ? 1 : 0;
   HMENU menu = CreatePopupMenu();
   if (menu) {
-    AppendMenuA(menu, MF_STRING, IDM_SETUP_A, "Setup A");
-    AppendMenuA(menu, MF_STRING, IDM_SETUP_B, "Setup B");
+    AppendMenuA(menu, MF_STRING, IDM_SETUP_A, SetupCaption(0));
+    AppendMenuA(menu, MF_STRING, IDM_SETUP_B, SetupCaption(1));
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_COPY_TO_OTHER, active ? "Copy to A" : "Copy to B");
     AppendMenuA(menu, MF_STRING, IDM_COPY_FROM_OTHER, active ? "Copy from A" : "Copy from B");
@@ -117,7 +111,9 @@ void CQvPlugInPropPage::FirstTickStep() {
   m_firstTick = FALSE;
   m_engine->SaveUndo(kUndoSnapshotAlways);
   m_engine->CopySetup(0, 1);
-  if (GetFocus() == Item(IDC_BYPASS)) SetFocus(Item(IDC_WAH_SLIDER));
+  // A page whose Bypass button could not be made has no focus to move (null == null).
+  HWND bypass = Item(IDC_BYPASS);
+  if (bypass && GetFocus() == bypass) SetFocus(Item(IDC_WAH_SLIDER));
 }
 
 void CQvPlugInPropPage::ShowHelp(HWND) { Help(nullptr); }

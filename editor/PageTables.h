@@ -19,7 +19,7 @@ enum ControlKind {
 enum CaptionKind {
   kCaptionFixed,   // text as given
   kCaptionBypass,  // text as given, lit state from GetBypass
-  kCaptionSetup,   // "Setup A" / "Setup B" from GetSetup
+  kCaptionSetup,   // SetupCaption of GetSetup
   kCaptionMode,    // the mode name
 };
 
@@ -80,6 +80,8 @@ extern const size_t kModeControlCount;
 
 // "Manual", "Auto Wah", "Triggered"; "" for any other value.
 const char* ModeName(int mode);
+// The setup button's caption: "Setup B" for setup 1, "Setup A" for any other value.
+const char* SetupCaption(int setup);
 
 // The text of a value with the given decimals: "%d" for none; the tenths format
 // ("-1.1", "7.4", "-Inf." at or below -9999) for one.

@@ -1,6 +1,5 @@
 // Redisplay and the value paths from the controls to the engine.
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "ResourceIds.h"
@@ -10,6 +9,7 @@
 #include "editor/PageTables.h"
 #include "editor/QvPlugInPropPage.h"
 #include "engine/ParamTable.h"
+#include "presets/PresetData.h"
 #include "presets/PresetRecord.h"
 
 namespace {
@@ -130,10 +130,9 @@ void CQvPlugInPropPage::FillPresetData(char** out) {
   *out = nullptr;
   char* data = PresetDataAlloc(kPresetMadeDataSize);
   if (!data) return;
-  int v[kParamCount] = {};
+  ParamBlock block = {};
   if (m_engine)
-    for (int i = 0; i < kParamCount; ++i) v[i] = GetParam(m_engine, i);
-  snprintf(data, kPresetMadeDataSize, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2],
-           v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+    for (int i = 0; i < kParamCount; ++i) block.v[i] = GetParam(m_engine, i);
+  FormatPresetData(block, data, kPresetMadeDataSize);
   *out = data;
 }

@@ -11,6 +11,7 @@
 #include "controls/Slider.h"
 #include "editor/PageTables.h"
 #include "kit/Module.h"
+#include "presets/PresetLookup.h"
 #include "presets/PresetStore.h"
 
 namespace {
@@ -96,7 +97,7 @@ HRESULT CQvPlugInPropPage::OnConnect(IUnknown* object) {
     // A window made before the connection showed no engine yet: its bypass light,
     // setup caption and current preset come from this engine now.
     SendItem(IDC_BYPASS, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 1);
-    SetItemText(IDC_SETUP, m_engine->GetSetup() == 1 ? "Setup B" : "Setup A");
+    SetItemText(IDC_SETUP, SetupCaption(m_engine->GetSetup()));
     if (m_presets) m_presets->SetCurrentPreset(m_engine->GetPresetIndex());
     RefreshControls(0, TRUE, TRUE);
   }
@@ -184,12 +185,7 @@ void CQvPlugInPropPage::OnInitDialog(HWND window) {
 
   m_presets = new (std::nothrow) PresetStore(KitModule(), m_hwnd, KV_PRESET_PLUGIN_NAME);
   if (m_presets) {
-    char alternate[kPresetIdentSize];
-    BuildClassKeyPath(CLSID_kvAlternatePresets, alternate, sizeof(alternate));
-    m_presets->SetAlternateIdentifier(alternate);
-    char own[kPresetIdentSize];
-    BuildClassKeyPath(CLSID_kvWahwah, own, sizeof(own));
-    m_presets->LoadPresetFile(own, KV_PRESET_FILE_NAME);
+    OpenPresetStore(*m_presets, KitModule());
     if (m_engine) m_presets->SetCurrentPreset(m_engine->GetPresetIndex());
   }
 
@@ -225,7 +221,7 @@ void CQvPlugInPropPage::CreateControls() {
         if (row.caption == kCaptionBypass && m_engine)
           SendMessageA(control, BTNM_SETCHECK, m_engine->GetBypass() ? 1 : 0, 0);
         if (row.caption == kCaptionSetup)
-          caption = m_engine && m_engine->GetSetup() == 1 ? "Setup B" : "Setup A";
+          caption = SetupCaption(m_engine ? m_engine->GetSetup() : 0);
         if (row.caption == kCaptionMode) {
           int mode = -1;
           if (m_engine) m_engine->GetMode(&mode);

@@ -11,6 +11,7 @@
 #include "engine/BlockProcess.h"
 #include "engine/ParamTable.h"
 #include "engine/PcmConvert.h"
+#include "engine/WaveFormatRate.h"
 #include "kit/CritSec.h"
 
 class CAudioTransform : public IQvPlugInProp {

@@ -112,14 +112,13 @@ void CAudioTransform::FinishBlock(DWORD frames, const BlockMeters& meters) {
 }
 
 // A resonator whose coefficients jump faster than it settles (every value changing
-// every few frames, at rates far below audio ones) can be driven unstable: its state
-// grows until it is Inf, then NaN for the rest of the stream, and Inf or NaN input
-// leaves the same. A channel whose state ran away starts again from silence, and a
-// sweep that is not a number from its start value, as at a stream start; nothing
-// else ever reaches these bounds, so every other result stays as it was.
+// every few frames at rates far below audio ones, or a sweep that follows a slow tone
+// with its top frequency near half the rate) can be driven unstable: its state grows
+// until it is Inf, then NaN for the rest of the stream, and Inf or NaN input leaves the
+// same. The frame loop restarts such a channel from silence at the end of every chunk;
+// a sweep that is not a number starts again here from its start value, as at a stream
+// start. Nothing else ever reaches these bounds, so every other result stays as it was.
 void CAudioTransform::RestartRunawayState() {
-  for (WahChannel& channel : m_dsp.channel)
-    if (WahChannelRunaway(channel)) channel = WahChannel{};
   if (!std::isfinite(m_dsp.sweep))
     m_dsp.sweep = InitialSweepState(m_block.v[kParamMode], m_block.v[kParamWah]);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD kChunk = 64;
+constexpr uint32_t kChunk = 64;
 
 // The library's fabs goes through the x87 unit here; the builtin is one SSE mask.
 KV_ALWAYS_INLINE double Magnitude(double x) { return __builtin_fabs(x); }
@@ -38,10 +38,10 @@ struct CoefficientRun {
   alignas(32) double a1[kChunk + 1];
   alignas(32) double a2[kChunk + 1];
 
-  KV_ALWAYS_INLINE void Set(DWORD i, const WahCoefficients& c) {
+  KV_ALWAYS_INLINE void Set(uint32_t i, const WahCoefficients& c) {
     b0[i] = c.b0, b1[i] = c.b1, b2[i] = c.b2, a1[i] = c.a1, a2[i] = c.a2;
   }
-  KV_ALWAYS_INLINE WahCoefficients At(DWORD i) const {
+  KV_ALWAYS_INLINE WahCoefficients At(uint32_t i) const {
     return WahCoefficients{b0[i], b1[i], b2[i], a1[i], a2[i]};
   }
 };
@@ -65,8 +65,8 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
 // Pass 1 from frame i on while the live mode selects kKind, which is read at every
 // frame. Returns the frame it stopped at; clears *steady when an L differs from L[0].
 template <int kKind, typename Sample, bool kStereo>
-DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& setup, double* p,
-               double* L, bool* steady) {
+uint32_t SweepRun(const Sample* samples, uint32_t i, uint32_t frames, const BlockSetup& setup,
+                  double* p, double* L, bool* steady) {
   const SweepSetup& s = setup.sweep;
   double state = *p;
   bool same = *steady;
@@ -92,10 +92,10 @@ DWORD SweepRun(const Sample* samples, DWORD i, DWORD frames, const BlockSetup& s
 // Pass 1: shaped sweep positions of `frames` frames (at least one). Returns the
 // level of the last; *steady tells whether every L is the same.
 template <typename Sample, bool kStereo>
-double SweepPass(const Sample* samples, DWORD frames, const BlockSetup& setup, double* p, double* L,
-                 bool* steady) {
+double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup, double* p,
+                 double* L, bool* steady) {
   *steady = true;
-  for (DWORD i = 0; i < frames;) {
+  for (uint32_t i = 0; i < frames;) {
     switch (SweepKind(*setup.mode)) {
       case kModeAutoWah:
         i = SweepRun<kModeAutoWah, Sample, kStereo>(samples, i, frames, setup, p, L, steady);
@@ -113,11 +113,12 @@ double SweepPass(const Sample* samples, DWORD frames, const BlockSetup& setup, d
 
 // Pass 2 on any SSE2 processor: two frames at a time (an odd last one in both lanes).
 struct PairCoefficients {
-  static void Pass(const CoefficientSetup& k, const double* L, DWORD frames, CoefficientRun* run) {
+  static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
+                   CoefficientRun* run) {
     PassFrom(k, L, 0, frames, run);
   }
   // Frames i to frames - 1.
-  static void PassFrom(const CoefficientSetup& k, const double* L, DWORD i, DWORD frames,
+  static void PassFrom(const CoefficientSetup& k, const double* L, uint32_t i, uint32_t frames,
                        CoefficientRun* run) {
     CoefficientPair c;
     for (; i + 1 < frames; i += 2) {
@@ -140,8 +141,8 @@ struct PairCoefficients {
 };
 
 // One set for frames 1 to n of the run.
-inline void FillRun(const WahCoefficients& c, DWORD n, CoefficientRun* run) {
-  for (DWORD i = 1; i <= n; ++i) run->Set(i, c);
+inline void FillRun(const WahCoefficients& c, uint32_t n, CoefficientRun* run) {
+  for (uint32_t i = 1; i <= n; ++i) run->Set(i, c);
 }
 
 // Loads and stores of one stereo frame as a lane pair.
@@ -149,10 +150,32 @@ KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
   return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
 }
 KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
+
 KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
   _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
 }
 KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
+
+// Float output saturates at the largest float instead of rounding to Inf. Only a
+// runaway resonator's output goes beyond it (within the chunk before the check at its
+// end restarts it), and the block's peak shows when one did: then the chunk's Inf
+// samples become the largest float of their sign, as a conversion that clamped would
+// give, and a NaN stays as it is. No other sample changes.
+constexpr double kFloatLargest = 0x1.fffffep+127;  // FLT_MAX
+
+inline void SaturateInfinities(double*, uint32_t) {}
+inline void SaturateInfinities(float* samples, uint32_t count) {
+  constexpr float kLargest = static_cast<float>(kFloatLargest);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (samples[i] == __builtin_inff()) samples[i] = kLargest;
+    if (samples[i] == -__builtin_inff()) samples[i] = -kLargest;
+  }
+}
+
+// A channel whose state ran away (WahChannelRunaway) starts again from silence.
+KV_ALWAYS_INLINE void RestartIfRunaway(WahChannel* channel) {
+  if (WahChannelRunaway(*channel)) *channel = WahChannel{};
+}
 
 struct OutputTotals {
   double peak1 = 0.0, peak2 = 0.0;
@@ -162,11 +185,11 @@ struct OutputTotals {
 // The channel step of WahFilter.h split as the head comment says; ChannelStep is the
 // reference for every operation here. yp is always the previous y, that is y1.
 template <typename Sample>
-void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run,
+void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
                     const DerivedValues& d, WahChannel* channel, OutputTotals* totals) {
   double ff[kChunk], dry[kChunk], wet[kChunk];
   double x1 = channel->x1, x2 = channel->x2;
-  for (DWORD i = 0; i < frames; ++i) {
+  for (uint32_t i = 0; i < frames; ++i) {
     const double E = static_cast<double>(samples[i]) + kDenormalGuard;
     ff[i] = run.b0[i] * E + run.b1[i] * x1 + run.b2[i] * x2;
     dry[i] = d.dryGain * E;
@@ -175,7 +198,7 @@ void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run,
   }
   const double c = d.allpass;
   double y1 = channel->y1, y2 = channel->y2, ap = channel->ap, s = channel->s;
-  for (DWORD i = 0; i < frames; ++i) {
+  for (uint32_t i = 0; i < frames; ++i) {
     const double y = ff[i] + run.a1[i] * y1 + run.a2[i] * y2;
     ap = ((y - ap) * c + y1) + kDenormalGuard;
     y2 = y1;
@@ -186,7 +209,7 @@ void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run,
   }
   double peak = totals->peak1;
   bool clipped = totals->clip1;
-  for (DWORD i = 0; i < frames; ++i) {
+  for (uint32_t i = 0; i < frames; ++i) {
     const double out = dry[i] + d.wetGain * wet[i];
     if (out > 1.0 || out < -1.0) clipped = true;
     samples[i] = static_cast<Sample>(out);
@@ -200,7 +223,7 @@ void FilterPassMono(Sample* samples, DWORD frames, const CoefficientRun& run,
 
 // The same with both channels in the two lanes of each operation.
 template <typename Sample>
-void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
+void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& run,
                       const DerivedValues& d, WahChannel* channel1, WahChannel* channel2,
                       OutputTotals* totals) {
   alignas(16) double ff[2 * kChunk], dry[2 * kChunk], wet[2 * kChunk];
@@ -209,7 +232,7 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
     const __m128d dryGain = _mm_set1_pd(d.dryGain);
     __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1),
             x2 = _mm_set_pd(channel2->x2, channel1->x2);
-    for (DWORD i = 0; i < frames; ++i) {
+    for (uint32_t i = 0; i < frames; ++i) {
       const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
       __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
                              _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
@@ -230,7 +253,7 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
     __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1),
             y2 = _mm_set_pd(channel2->y2, channel1->y2);
     __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
-    for (DWORD i = 0; i < frames; ++i) {
+    for (uint32_t i = 0; i < frames; ++i) {
       __m128d y = _mm_add_pd(_mm_load_pd(ff + 2 * i), _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
       y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a2 + i), y2));
       ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, ap), c), y1), guard);
@@ -255,7 +278,7 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
   __m128d clipped = _mm_setzero_pd();
-  for (DWORD i = 0; i < frames; ++i) {
+  for (uint32_t i = 0; i < frames; ++i) {
     const __m128d out =
         _mm_add_pd(_mm_load_pd(dry + 2 * i), _mm_mul_pd(wetGain, _mm_load_pd(wet + 2 * i)));
     clipped =
@@ -274,7 +297,7 @@ void FilterPassStereo(Sample* samples, DWORD frames, const CoefficientRun& run,
 }
 
 template <typename Sample, bool kStereo, typename Coefficients>
-void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void RunFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                BlockMeters* meters) {
   const DerivedValues d = *setup.derived;
   CoefficientSetup k;
@@ -283,8 +306,8 @@ void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState*
   CoefficientRun run;
   OutputTotals totals;
   double w = 0.0;
-  for (DWORD done = 0; done < frames;) {
-    const DWORD n = frames - done < kChunk ? frames - done : kChunk;
+  for (uint32_t done = 0; done < frames;) {
+    const uint32_t n = frames - done < kChunk ? frames - done : kChunk;
     Sample* chunk = samples + done * (kStereo ? 2 : 1);
     bool steady;
     w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
@@ -302,6 +325,12 @@ void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState*
       FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals);
     else
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
+    if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
+      SaturateInfinities(chunk, n * (kStereo ? 2 : 1));
+    // Checked at every chunk, not only after the block: within one long media sample
+    // a resonator the sweep drives unstable would otherwise grow past every bound.
+    RestartIfRunaway(&state->channel[0]);
+    if (kStereo) RestartIfRunaway(&state->channel[1]);
     state->coefficients = run.At(n);
     meters->display = L[n - 1];
     done += n;
@@ -314,7 +343,7 @@ void RunFrames(Sample* samples, DWORD frames, const BlockSetup& setup, DspState*
 }
 
 template <typename Sample, typename Coefficients>
-void Run(Sample* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void Run(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
          BlockMeters* meters) {
   if (setup.stereo)
     RunFrames<Sample, true, Coefficients>(samples, frames, setup, state, meters);

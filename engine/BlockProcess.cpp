@@ -57,7 +57,7 @@ bool SelectBlockPath(BlockPath path) {
 
 BlockPath CurrentBlockPath() { return Path(); }
 
-void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                         BlockMeters* meters) {
   if (Path() == BlockPath::kAvx2) {
     ProcessFramesFloatAvx2(samples, frames, setup, state, meters);
@@ -66,7 +66,7 @@ void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, D
     Run<float, PairCoefficients>(samples, frames, setup, state, meters);
 }
 
-void ProcessFramesDouble(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters) {
   if (Path() == BlockPath::kAvx2) {
     ProcessFramesDoubleAvx2(samples, frames, setup, state, meters);

@@ -2,7 +2,8 @@
 // and peaks, step the sweep and the coefficients. Plain state in, plain results out;
 // no locks, no allocation, no virtual calls.
 #pragma once
-#include <windows.h>
+#include <cstdint>
+
 #include "engine/Sweep.h"
 #include "engine/WahFilter.h"
 
@@ -19,7 +20,7 @@ struct BlockSetup {
   SweepSetup sweep;
   double rate;  // r of the coefficient step
   bool stereo;
-  const volatile INT32* mode;  // the live "Mode", read at every frame
+  const volatile int32_t* mode;  // the live "Mode", read at every frame
 };
 
 // What a block leaves for the meters.
@@ -30,9 +31,9 @@ struct BlockMeters {
   bool clip1, clip2;    // an output sample of that channel went beyond +-1.0
 };
 
-void ProcessFramesFloat(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                         BlockMeters* meters);
-void ProcessFramesDouble(double* samples, DWORD frames, const BlockSetup& setup, DspState* state,
+void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters);
 
 // The instruction sets the frame loop is built for. The first block picks AVX2 when
@@ -49,7 +50,7 @@ BlockPath CurrentBlockPath();
 void LeaveAvx2State();
 
 // The AVX2 build of the frame loop (BlockProcessAvx2.cpp); only on processors that have it.
-void ProcessFramesFloatAvx2(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
-                            BlockMeters* meters);
-void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup,
+void ProcessFramesFloatAvx2(float* samples, uint32_t frames, const BlockSetup& setup,
+                            DspState* state, BlockMeters* meters);
+void ProcessFramesDoubleAvx2(double* samples, uint32_t frames, const BlockSetup& setup,
                              DspState* state, BlockMeters* meters);

@@ -146,11 +146,12 @@ KV_ALWAYS_INLINE void CoefficientQuadStep(const QuadSetup& k, __m256d L, Coeffic
 
 // Pass 2, four frames at a time; the last one to three go through the pair step.
 struct QuadCoefficients {
-  static void Pass(const CoefficientSetup& k, const double* L, DWORD frames, CoefficientRun* run) {
+  static void Pass(const CoefficientSetup& k, const double* L, uint32_t frames,
+                   CoefficientRun* run) {
     const QuadSetup q{Wide(k.lowGain),  Wide(k.gainSpan), Wide(k.outputGain), Wide(k.lowFreq),
                       Wide(k.freqSpan), Wide(k.lowQ),     Wide(k.qSpan),      Wide(k.rate)};
     CoefficientQuad c;
-    DWORD i = 0;
+    uint32_t i = 0;
     for (; i + 3 < frames; i += 4) {
       CoefficientQuadStep(q, _mm256_loadu_pd(L + i), &c);
       _mm256_storeu_pd(run->b0 + i + 1, c.b0);
@@ -165,12 +166,12 @@ struct QuadCoefficients {
 
 }  // namespace
 
-void ProcessFramesFloatAvx2(float* samples, DWORD frames, const BlockSetup& setup, DspState* state,
-                            BlockMeters* meters) {
+void ProcessFramesFloatAvx2(float* samples, uint32_t frames, const BlockSetup& setup,
+                            DspState* state, BlockMeters* meters) {
   Run<float, QuadCoefficients>(samples, frames, setup, state, meters);
 }
 
-void ProcessFramesDoubleAvx2(double* samples, DWORD frames, const BlockSetup& setup,
+void ProcessFramesDoubleAvx2(double* samples, uint32_t frames, const BlockSetup& setup,
                              DspState* state, BlockMeters* meters) {
   Run<double, QuadCoefficients>(samples, frames, setup, state, meters);
 }

@@ -73,14 +73,14 @@ double DbTenths(int t) {
 
 }  // namespace
 
-double StreamRate(const WAVEFORMATEX* format) {
+double StreamRate(const StreamFormat* format) {
   // A format may say 0 Hz: compute as if it were the usual rate rather than divide
   // by zero into infinities.
-  if (format == nullptr || format->nSamplesPerSec == 0) return kFallbackSampleRate;
-  return static_cast<double>(format->nSamplesPerSec);
+  if (format == nullptr || format->samplesPerSec == 0) return kFallbackSampleRate;
+  return static_cast<double>(format->samplesPerSec);
 }
 
-void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
+void ComputeDerivedValues(const ParamBlock& live, const StreamFormat* format, DerivedValues* d,
                           DerivedMemo* memo) {
   const double r = StreamRate(format);
   const double fs = format != nullptr ? r : 0.0;
@@ -105,7 +105,7 @@ void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, De
   d->dryGain = 1.0 - d->wetGain;
 }
 
-void PrepareDerivedMemo(const WAVEFORMATEX* format, DerivedMemo* memo) {
+void PrepareDerivedMemo(const StreamFormat* format, DerivedMemo* memo) {
   const double fs = format != nullptr ? StreamRate(format) : 0.0;
   if (fs <= 0.0 || fs == memo->decayRate) return;
   for (int ms = DerivedMemo::kDecayMin; ms <= DerivedMemo::kDecayMax; ++ms)

@@ -2,11 +2,15 @@
 // and the stream's rate, computed once per change; the wah filter's kernel is in
 // WahFilter.h.
 #pragma once
-#include <windows.h>
-#include <mmreg.h>
+#include <cstdint>
 
-#include "IQvPlugInProp.h"
 #include "StreamUnits.h"
+#include "engine/ParamBlock.h"
+
+// What the derived values read of a stream's format. A null format means none is set.
+struct StreamFormat {
+  uint32_t samplesPerSec;  // may be 0: computed as kFallbackSampleRate
+};
 
 // Everything that depends only on the parameters and the rate, computed once per
 // change by UpdateCoefficients.
@@ -26,7 +30,7 @@ struct DerivedValues {
 };
 
 // The rate for the coefficient step: nSamplesPerSec, or kFallbackSampleRate without a usable format.
-double StreamRate(const WAVEFORMATEX* format);
+double StreamRate(const StreamFormat* format);
 
 // The derived values that cost a library call, kept for the streaming thread: a
 // table of the decay factor T(ms) over the range of "Attack" and "Release" at one
@@ -45,10 +49,10 @@ struct DerivedMemo {
 
 // Makes the decay table for the format's rate unless the memo holds it already. It
 // takes some two thousand pow calls, so the engine does it when a stream starts.
-void PrepareDerivedMemo(const WAVEFORMATEX* format, DerivedMemo* memo);
+void PrepareDerivedMemo(const StreamFormat* format, DerivedMemo* memo);
 
 // Fills d from the live block and the stream format (null when none is set). With a
 // memo, the decay factors come from its table when that was made for the stream's
 // rate, and the all-pass coefficient is recomputed only when the rate changed.
-void ComputeDerivedValues(const ParamBlock& live, const WAVEFORMATEX* format, DerivedValues* d,
+void ComputeDerivedValues(const ParamBlock& live, const StreamFormat* format, DerivedValues* d,
                           DerivedMemo* memo = nullptr);

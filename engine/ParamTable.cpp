@@ -2,16 +2,15 @@
 
 #include <cmath>
 
-#include "engine/ParamDescriptor.h"
-
 namespace {
 
-constexpr float Normalize(INT32 v, double scale, double offset) {
+constexpr float Normalize(int32_t v, double scale, double offset) {
   return static_cast<float>((static_cast<double>(v) - offset) / scale);
 }
 
-constexpr ParamInfo MakeParam(const char* label, INT32 minValue, INT32 maxValue, double scale,
-                              double offset, INT32 neutralValue, INT32 initialValue) {
+constexpr ParamInfo MakeParam(const char* label, int32_t minValue, int32_t maxValue, double scale,
+                              double offset, int32_t neutralValue, int32_t initialValue,
+                              const char* unit, int32_t perUnit) {
   return ParamInfo{label,
                    minValue,
                    maxValue,
@@ -19,57 +18,33 @@ constexpr ParamInfo MakeParam(const char* label, INT32 minValue, INT32 maxValue,
                    offset,
                    neutralValue,
                    Normalize(neutralValue, scale, offset),
-                   initialValue};
+                   initialValue,
+                   unit,
+                   perUnit};
 }
 
 }  // namespace
 
-// label, min, max, scale, offset, neutral (engineering), value after creation
+// label, min, max, scale, offset, neutral (engineering), value after creation, the unit a
+// user reads and the engineering steps per unit
 extern constexpr ParamInfo kParams[kParamCount] = {
-    MakeParam("Mode", 0, 2, 2.0, 0.0, 1, 1),
-    MakeParam("Wah", 0, 100, 100.0, 0.0, 50, 50),
-    MakeParam("LowFreq", 100, 4000, 3900.0, 100.0, 100, 784),
-    MakeParam("LowQ", 10, 100, 90.0, 10.0, 40, 74),
-    MakeParam("LowGain", -120, 60, 180.0, -120.0, 0, -11),
-    MakeParam("HighFreq", 100, 4000, 3900.0, 100.0, 4000, 2020),
-    MakeParam("HighQ", 10, 100, 90.0, 10.0, 40, 25),
-    MakeParam("HighGain", -120, 60, 180.0, -120.0, 0, -20),
-    MakeParam("Tempo", 1, 300, 299.0, 1.0, 120, 120),
-    MakeParam("Attack", 10, 1000, 990.0, 10.0, 200, 200),
-    MakeParam("Release", 10, 2000, 1990.0, 10.0, 300, 300),
-    MakeParam("Threshold", -600, 0, 600.0, -600.0, -200, -200),
-    MakeParam("Output", 0, 360, 360.0, 0.0, 120, 120),
-    MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100),
+    MakeParam("Mode", 0, 2, 2.0, 0.0, 1, 1, "", 1),
+    MakeParam("Wah", 0, 100, 100.0, 0.0, 50, 50, "%", 1),
+    MakeParam("LowFreq", 100, 4000, 3900.0, 100.0, 100, 784, "Hz", 1),
+    MakeParam("LowQ", 10, 100, 90.0, 10.0, 40, 74, "Q", 10),
+    MakeParam("LowGain", -120, 60, 180.0, -120.0, 0, -11, "dB", 10),
+    MakeParam("HighFreq", 100, 4000, 3900.0, 100.0, 4000, 2020, "Hz", 1),
+    MakeParam("HighQ", 10, 100, 90.0, 10.0, 40, 25, "Q", 10),
+    MakeParam("HighGain", -120, 60, 180.0, -120.0, 0, -20, "dB", 10),
+    MakeParam("Tempo", 1, 300, 299.0, 1.0, 120, 120, "BPM", 1),
+    MakeParam("Attack", 10, 1000, 990.0, 10.0, 200, 200, "ms", 1),
+    MakeParam("Release", 10, 2000, 1990.0, 10.0, 300, 300, "ms", 1),
+    MakeParam("Threshold", -600, 0, 600.0, -600.0, -200, -200, "dB", 10),
+    MakeParam("Output", 0, 360, 360.0, 0.0, 120, 120, "dB", 10),
+    MakeParam("Mix", 0, 100, 100.0, 0.0, 100, 100, "%", 1),
 };
 
 const char* const kModeNames[kModeCount] = {"Manual", "Auto Wah", "Triggered"};
-
-namespace {
-
-constexpr ParamDescriptor MakeDescriptor(const ParamInfo& p) {
-  ParamDescriptor d{};
-  d.info.mpType = MPT_FLOAT;
-  d.info.mopCaps = MP_CAPS_CURVE_JUMP;
-  d.info.mpdMinValue = 0.0f;
-  d.info.mpdMaxValue = 1.0f;
-  d.info.mpdNeutralValue = p.neutral;
-  for (int i = 0; i < 31 && p.label[i] != '\0'; ++i)
-    d.info.szLabel[i] = static_cast<WCHAR>(p.label[i]);
-  d.internalMin = 0.0f;
-  d.internalMax = 1.0f;
-  d.enumText = nullptr;
-  return d;
-}
-
-}  // namespace
-
-extern constexpr ParamDescriptor kParamDescriptors[kParamCount] = {
-    MakeDescriptor(kParams[0]),  MakeDescriptor(kParams[1]),  MakeDescriptor(kParams[2]),
-    MakeDescriptor(kParams[3]),  MakeDescriptor(kParams[4]),  MakeDescriptor(kParams[5]),
-    MakeDescriptor(kParams[6]),  MakeDescriptor(kParams[7]),  MakeDescriptor(kParams[8]),
-    MakeDescriptor(kParams[9]),  MakeDescriptor(kParams[10]), MakeDescriptor(kParams[11]),
-    MakeDescriptor(kParams[12]), MakeDescriptor(kParams[13]),
-};
 
 int ClampParam(int index, int value) {
   if (!IsParamIndex(index)) return value;

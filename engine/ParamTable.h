@@ -2,8 +2,9 @@
 // between engineering integers and normalized automation values, the automation
 // descriptors (kParamDescriptors) and the values a new filter starts with.
 #pragma once
-#include <windows.h>
-#include "IQvPlugInProp.h"
+#include <cstdint>
+
+#include "engine/ParamBlock.h"
 
 // Parameter indexes: the automation index and the position in every ParamBlock.
 enum ParamIndex {
@@ -36,13 +37,15 @@ extern const char* const kModeNames[kModeCount];
 
 struct ParamInfo {
   const char* label;  // "Mode", "Wah", ... (the automation label and the preset key)
-  INT32 minValue;     // engineering range, inclusive
-  INT32 maxValue;
-  double scale;        // engineering = floor(n * scale + offset + 0.5)
-  double offset;       // normalized  = (engineering - offset) / scale
-  INT32 neutralValue;  // engineering value of the neutral position
-  float neutral;       // normalized neutral value, what the envelopes hold at first
-  INT32 initialValue;  // the value a new filter applies (built-in preset 0)
+  int32_t minValue;   // engineering range, inclusive
+  int32_t maxValue;
+  double scale;          // engineering = floor(n * scale + offset + 0.5)
+  double offset;         // normalized  = (engineering - offset) / scale
+  int32_t neutralValue;  // engineering value of the neutral position
+  float neutral;         // normalized neutral value, what the envelopes hold at first
+  int32_t initialValue;  // the value a new filter applies (built-in preset 0)
+  const char* unit;      // the unit a user reads: "Hz", "dB", "ms", "BPM", "%", "Q"; "" for Mode
+  int32_t perUnit;       // engineering steps per unit: 10 for tenths (dB, Q), else 1
 };
 
 extern const ParamInfo kParams[kParamCount];

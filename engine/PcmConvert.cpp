@@ -13,19 +13,19 @@ namespace {
 constexpr float kToFloat = 0.000030517578125f;  // 2^-15
 constexpr float kToPcm = 32768.0f;
 
-KV_ALWAYS_INLINE INT16 ToPcm(float f) {
+KV_ALWAYS_INLINE int16_t ToPcm(float f) {
   const float v = f * kToPcm;
   if (v != v) return 0;  // NaN has no integer value; silence is the safe answer
   if (v >= 32767.0f) return 32767;
   if (v <= -32768.0f) return -32768;
-  return static_cast<INT16>(static_cast<int>(v));  // truncates toward zero
+  return static_cast<int16_t>(static_cast<int>(v));  // truncates toward zero
 }
 
 // Each loop is built twice: for any SSE2 processor, and in VEX encoding beside the
 // AVX2 frame loop, whose processors run older SSE encodings slower right after it.
-KV_ALWAYS_INLINE void ToFloatLoop(const INT16* in, float* out, DWORD count) {
+KV_ALWAYS_INLINE void ToFloatLoop(const int16_t* in, float* out, uint32_t count) {
   const __m128 scale = _mm_set1_ps(kToFloat);
-  DWORD i = 0;
+  uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     // Sign-extend each half to 32 bits: put the sample in the high word, shift back.
@@ -37,10 +37,10 @@ KV_ALWAYS_INLINE void ToFloatLoop(const INT16* in, float* out, DWORD count) {
   for (; i < count; ++i) out[i] = static_cast<float>(in[i]) * kToFloat;
 }
 
-KV_ALWAYS_INLINE void ToPcmLoop(const float* in, INT16* out, DWORD count) {
+KV_ALWAYS_INLINE void ToPcmLoop(const float* in, int16_t* out, uint32_t count) {
   const __m128 scale = _mm_set1_ps(kToPcm);
   const __m128 top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
-  DWORD i = 0;
+  uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
     __m128 b = _mm_mul_ps(_mm_loadu_ps(in + i + 4), scale);
@@ -54,18 +54,18 @@ KV_ALWAYS_INLINE void ToPcmLoop(const float* in, INT16* out, DWORD count) {
   for (; i < count; ++i) out[i] = ToPcm(in[i]);
 }
 
-void ToFloatSse2(const INT16* in, float* out, DWORD count) { ToFloatLoop(in, out, count); }
-void ToPcmSse2(const float* in, INT16* out, DWORD count) { ToPcmLoop(in, out, count); }
-__attribute__((target("avx2"))) void ToFloatAvx2(const INT16* in, float* out, DWORD count) {
+void ToFloatSse2(const int16_t* in, float* out, uint32_t count) { ToFloatLoop(in, out, count); }
+void ToPcmSse2(const float* in, int16_t* out, uint32_t count) { ToPcmLoop(in, out, count); }
+__attribute__((target("avx2"))) void ToFloatAvx2(const int16_t* in, float* out, uint32_t count) {
   ToFloatLoop(in, out, count);
 }
-__attribute__((target("avx2"))) void ToPcmAvx2(const float* in, INT16* out, DWORD count) {
+__attribute__((target("avx2"))) void ToPcmAvx2(const float* in, int16_t* out, uint32_t count) {
   ToPcmLoop(in, out, count);
 }
 
 }  // namespace
 
-void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
+void ConvertPcm16ToFloat(const int16_t* in, float* out, uint32_t count) {
   if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToFloatAvx2(in, out, count);
     LeaveAvx2State();
@@ -73,7 +73,7 @@ void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count) {
     ToFloatSse2(in, out, count);
 }
 
-void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count) {
+void ConvertFloatToPcm16(const float* in, int16_t* out, uint32_t count) {
   if (CurrentBlockPath() == BlockPath::kAvx2) {
     ToPcmAvx2(in, out, count);
     LeaveAvx2State();

@@ -2,7 +2,7 @@
 // come back as f * 32768 truncated toward zero and saturated, so a sample the engine
 // leaves untouched survives both conversions unchanged.
 #pragma once
-#include <windows.h>
+#include <cstdint>
 
-void ConvertPcm16ToFloat(const INT16* in, float* out, DWORD count);
-void ConvertFloatToPcm16(const float* in, INT16* out, DWORD count);
+void ConvertPcm16ToFloat(const int16_t* in, float* out, uint32_t count);
+void ConvertFloatToPcm16(const float* in, int16_t* out, uint32_t count);

@@ -3,8 +3,6 @@
 // (half the difference to a first-order all-pass) and a fixed one-pole smoother.
 // One coefficient set serves both channels; each channel keeps its own state.
 #pragma once
-#include <windows.h>
-#include <mmreg.h>
 #include <emmintrin.h>
 
 #include "engine/DerivedValues.h"
@@ -44,7 +42,14 @@ void ResetWahFilter(WahCoefficients* c, WahChannel* channel1, WahChannel* channe
 constexpr double kRunawayLimit = 1e10;
 
 // True when a value of the channel's state is beyond kRunawayLimit or not a number.
-bool WahChannelRunaway(const WahChannel& channel);
+// The frame loop asks at the end of every chunk, so it is inline and branch-free.
+KV_ALWAYS_INLINE bool WahChannelRunaway(const WahChannel& channel) {
+  const double values[] = {channel.x1, channel.x2, channel.y1, channel.y2,
+                           channel.ap, channel.yp, channel.s};
+  bool runaway = false;
+  for (double v : values) runaway |= !(__builtin_fabs(v) < kRunawayLimit);  // NaN fails too
+  return runaway;
+}
 
 // -(0.45 + 0.93) summed in double: the two zeros' sum, one ulp beyond the double
 // nearest -1.38. Used as one constant.

@@ -34,7 +34,6 @@ public:
   HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
   HRESULT StartStreaming() override;
   HRESULT StopStreaming() override;
-  HRESULT Receive(IMediaSample* sample) override;
   HRESULT Transform(IMediaSample* sample) override;
 
   // IPersistStream (in QvPlugInPersist.cpp).

@@ -2,7 +2,7 @@
 #include "host/QvPlugIn.h"
 #include <cstring>
 #include <uuids.h>
-#include "host/FrameTime.h"
+#include "FrameTime.h"
 #include "kit/TransInPlaceOutputPin.h"
 
 namespace {
@@ -60,16 +60,6 @@ HRESULT CQvPlugIn::StartStreaming() {
 HRESULT CQvPlugIn::StopStreaming() {
   StopStream();
   return S_OK;
-}
-
-// The kit's in-place Receive swallows a sample when the output pin is not connected
-// (S_OK); the filter always hands it to the output pin and returns what the delivery
-// gives, so an upstream pin pushing into a half-connected filter hears
-// VFW_E_NOT_CONNECTED instead of a success for audio that went nowhere.
-HRESULT CQvPlugIn::Receive(IMediaSample* sample) {
-  HRESULT hr = Transform(sample);
-  if (FAILED(hr)) return hr;
-  return OutputPin()->Deliver(sample);
 }
 
 HRESULT CQvPlugIn::Transform(IMediaSample* sample) {

@@ -5,14 +5,7 @@
 #include <unknwn.h>
 #include <mmreg.h>
 #include "kvGuids.h"
-
-enum { kParamCount = 14 };
-
-// The fourteen engineering values in parameter index order, 56 bytes, no header.
-struct ParamBlock {
-  INT32 v[kParamCount];
-};
-static_assert(sizeof(ParamBlock) == 56, "ParamBlock is 56 bytes");
+#include "engine/ParamBlock.h"
 
 // The settings record a host keeps in its project: its size (UINT32), the
 // IQvPlugInProp IID, then a ParamBlock.

@@ -28,17 +28,49 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
+namespace {
+
+// Holds a lock that a filter may not have.
+class OptionalLock {
+public:
+  explicit OptionalLock(CCritSec* lock) : m_lock(lock) {
+    if (m_lock) m_lock->Lock();
+  }
+  ~OptionalLock() {
+    if (m_lock) m_lock->Unlock();
+  }
+  OptionalLock(const OptionalLock&) = delete;
+  OptionalLock& operator=(const OptionalLock&) = delete;
+
+private:
+  CCritSec* m_lock;
+};
+
+void KeepFirstFailure(HRESULT* result, HRESULT hr) {
+  if (FAILED(hr) && SUCCEEDED(*result)) *result = hr;
+}
+
+}  // namespace
+
+HRESULT CBaseFilter::SetPinsActive(PIN_DIRECTION direction, bool active) {
+  HRESULT result = S_OK;
+  for (int i = 0, n = GetPinCount(); i < n; ++i) {
+    CBasePin* pin = GetPin(i);
+    if (!pin || !pin->IsConnected() || pin->Direction() != direction) continue;
+    KeepFirstFailure(&result, active ? pin->Active() : pin->Inactive());
+    if (active && FAILED(result)) break;
+  }
+  return result;
+}
+
 HRESULT STDMETHODCALLTYPE CBaseFilter::Stop() {
   CAutoLock lock(m_lock);
-  HRESULT result = S_OK;
-  if (m_state != State_Stopped) {
-    for (int i = 0, n = GetPinCount(); i < n; ++i) {
-      CBasePin* pin = GetPin(i);
-      if (pin && pin->IsConnected()) {
-        HRESULT hr = pin->Inactive();
-        if (FAILED(hr) && SUCCEEDED(result)) result = hr;
-      }
-    }
+  if (m_state == State_Stopped) return S_OK;
+  HRESULT result = SetPinsActive(PINDIR_INPUT, false);
+  {
+    const OptionalLock streaming(StreamingLock());
+    KeepFirstFailure(&result, SetPinsActive(PINDIR_OUTPUT, false));
+    KeepFirstFailure(&result, CleanupStreaming());
   }
   m_state = State_Stopped;
   return result;
@@ -47,12 +79,14 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Stop() {
 HRESULT STDMETHODCALLTYPE CBaseFilter::Pause() {
   CAutoLock lock(m_lock);
   if (m_state == State_Stopped) {
-    for (int i = 0, n = GetPinCount(); i < n; ++i) {
-      CBasePin* pin = GetPin(i);
-      if (pin && pin->IsConnected()) {
-        HRESULT hr = pin->Active();
-        if (FAILED(hr)) return hr;
-      }
+    const OptionalLock streaming(StreamingLock());
+    HRESULT hr = InitStreaming();
+    if (FAILED(hr)) return hr;
+    hr = SetPinsActive(PINDIR_INPUT, true);
+    if (SUCCEEDED(hr)) hr = SetPinsActive(PINDIR_OUTPUT, true);
+    if (FAILED(hr)) {
+      CleanupStreaming();
+      return hr;
     }
   }
   m_state = State_Paused;

@@ -27,9 +27,13 @@ public:
 
   // IPersist
   HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
-  // IMediaFilter. Stop deactivates every connected pin (Inactive), Pause from stopped
-  // activates them (Active), Run from stopped pauses first and then calls each connected
-  // pin's Run hook with the start time.
+  // IMediaFilter: the state rules of every kit filter. Pause from stopped runs
+  // InitStreaming, then activates every connected pin (Active); a failure of either
+  // leaves the filter stopped (CleanupStreaming undoes a successful InitStreaming). Run
+  // from stopped pauses first and then calls each connected pin's Run hook with the start
+  // time. Stop deactivates the connected input pins first, so that they refuse new
+  // samples, then, under StreamingLock, the output pins and CleanupStreaming; it returns
+  // the first failure of these.
   HRESULT STDMETHODCALLTYPE Stop() override;
   HRESULT STDMETHODCALLTYPE Pause() override;
   HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
@@ -53,6 +57,14 @@ public:
   virtual int GetPinCount() = 0;
   virtual CBasePin* GetPin(int index) = 0;
   virtual const KitFilterSetup* GetSetupData() { return nullptr; }
+  // State hooks, called with the filter lock and StreamingLock held: InitStreaming on
+  // the way from stopped to paused before any pin is active, CleanupStreaming on the way
+  // back after every pin is inactive.
+  virtual HRESULT InitStreaming() { return S_OK; }
+  virtual HRESULT CleanupStreaming() { return S_OK; }
+  // The lock a streaming thread holds while a sample is inside the filter, or null. Stop
+  // takes it after the input pins refuse new samples, so it waits for the one inside.
+  virtual CCritSec* StreamingLock() { return nullptr; }
 
   // For pins and derived classes.
   CCritSec* FilterLock() const { return m_lock; }
@@ -80,6 +92,9 @@ protected:
   DWORD m_miscFlags = 0;
 
 private:
+  // Active or Inactive on every connected pin of the direction; the first failure.
+  HRESULT SetPinsActive(PIN_DIRECTION direction, bool active);
+
   CLSID m_clsid;
   IFilterGraph* m_graph = nullptr;
   IMediaEventSink* m_sink = nullptr;  // no reference held, like m_graph

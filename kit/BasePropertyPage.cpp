@@ -49,6 +49,11 @@ HRESULT STDMETHODCALLTYPE CBasePropertyPage::Activate(HWND parent, LPCRECT rect,
   HWND dialog = CreateDialogParamA(KitModule(), MAKEINTRESOURCEA(m_dialogId), parent, DialogProc,
                                    reinterpret_cast<LPARAM>(this));
   if (!dialog) return E_OUTOFMEMORY;
+  // A control parent of the frame, as a property sheet's own pages are: the frame's
+  // Tab and Shift+Tab walk on into the page's controls and out again, instead of
+  // passing the page by as one window that takes no focus.
+  SetWindowLongPtrA(dialog, GWL_EXSTYLE,
+                    GetWindowLongPtrA(dialog, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
   MoveWindow(dialog, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
              TRUE);
   return OnActivate();

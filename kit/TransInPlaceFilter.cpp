@@ -71,37 +71,18 @@ BOOL CTransInPlaceFilter::BothConnected() {
   return m_input && m_output && m_input->IsConnected() && m_output->IsConnected();
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceFilter::Pause() {
-  CAutoLock lock(&m_csFilter);
-  if (m_state == State_Stopped && BothConnected()) {
-    CAutoLock receive(&m_csReceive);
-    HRESULT hr = StartStreaming();
-    if (FAILED(hr)) return hr;
-    m_streaming = TRUE;
-  }
-  HRESULT hr = CBaseFilter::Pause();
-  if (FAILED(hr) && m_streaming && m_state == State_Stopped) {
-    CAutoLock receive(&m_csReceive);
-    StopStreaming();
-    m_streaming = FALSE;
-  }
-  return hr;
+HRESULT CTransInPlaceFilter::InitStreaming() {
+  if (!BothConnected()) return S_OK;
+  HRESULT hr = StartStreaming();
+  if (FAILED(hr)) return hr;
+  m_streaming = TRUE;
+  return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CTransInPlaceFilter::Stop() {
-  CAutoLock lock(&m_csFilter);
-  if (m_state == State_Stopped) return S_OK;
-  // Refuse new samples first, then wait for one that is inside Transform.
-  if (m_input && m_input->IsConnected()) m_input->Inactive();
-  CAutoLock receive(&m_csReceive);
-  if (m_output && m_output->IsConnected()) m_output->Inactive();
-  HRESULT hr = S_OK;
-  if (m_streaming) {
-    hr = StopStreaming();
-    m_streaming = FALSE;
-  }
-  m_state = State_Stopped;
-  return hr;
+HRESULT CTransInPlaceFilter::CleanupStreaming() {
+  if (!m_streaming) return S_OK;
+  m_streaming = FALSE;
+  return StopStreaming();
 }
 
 HRESULT CTransInPlaceFilter::CheckTransform(const CMediaType* in, const CMediaType* out) {
@@ -165,7 +146,6 @@ HRESULT CTransInPlaceFilter::StopStreaming() { return S_OK; }
 HRESULT CTransInPlaceFilter::Receive(IMediaSample* sample) {
   HRESULT hr = Transform(sample);
   if (FAILED(hr)) return hr;
-  if (!m_output->IsConnected()) return S_OK;
   return m_output->Deliver(sample);
 }
 

@@ -5,13 +5,14 @@
 // time a pin is asked for.
 //
 // A concrete filter overrides CheckInputType and Transform, and may override the other
-// hooks below. Locks: the filter lock (m_csFilter) guards state and connections; the
-// receive lock (m_csReceive) is held around Receive and EndOfStream on the streaming
-// thread; Stop takes it after deactivating the input pin, so StopStreaming never runs
-// while a sample is inside Transform. Stop holds the filter lock while it waits for the
-// receive lock, so what runs on the streaming thread under the receive lock (Transform,
-// Deliver, and the seeking and allocator calls downstream makes back into our pins from
-// there) must not take the filter lock.
+// hooks below. The state rules are the base filter's (CBaseFilter::Stop and Pause).
+// Locks: the filter lock (m_csFilter) guards state and connections; the receive lock
+// (m_csReceive) is held around Receive and EndOfStream on the streaming thread and is
+// the filter's streaming lock: Stop takes it after deactivating the input pin, so
+// StopStreaming never runs while a sample is inside Transform. Stop holds the filter lock
+// while it waits for the receive lock, so what runs on the streaming thread under the
+// receive lock (Transform, Deliver, and the seeking and allocator calls downstream makes
+// back into our pins from there) must not take the filter lock.
 #pragma once
 #include "kit/BaseFilter.h"
 #include "kit/MediaType.h"
@@ -27,11 +28,6 @@ public:
 
   int GetPinCount() override;
   CBasePin* GetPin(int index) override;
-  // Pause from stopped with both pins connected calls StartStreaming (filter and receive
-  // locks held) before the pins are activated; Stop calls StopStreaming after the pins are
-  // deactivated, under the receive lock.
-  HRESULT STDMETHODCALLTYPE Stop() override;
-  HRESULT STDMETHODCALLTYPE Pause() override;
 
   // Media type hooks. A type offered to either pin must pass CheckInputType and, when the
   // other pin is connected, be accepted by that pin's peer (QueryAccept).
@@ -46,10 +42,14 @@ public:
   // Sizes the allocator offered downstream when the input has none to share.
   virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request);
 
-  // Streaming hooks.
+  // Streaming hooks. Pause from stopped with both pins connected calls StartStreaming
+  // (filter and receive locks held) before the pins are activated; Stop calls
+  // StopStreaming after the pins are deactivated, under the receive lock.
   virtual HRESULT StartStreaming();
   virtual HRESULT StopStreaming();
-  // Transform, then (on success) Deliver of the same sample; returns the delivery's result.
+  // Transform, then (on success) Deliver of the same sample; returns the delivery's
+  // result: VFW_E_NOT_CONNECTED when the output is not connected, so upstream hears that
+  // the audio went nowhere.
   virtual HRESULT Receive(IMediaSample* sample);
   virtual HRESULT Transform(IMediaSample* sample) = 0;
   // Passed downstream (S_OK when the output is not connected).
@@ -74,6 +74,10 @@ protected:
   CCritSec m_csReceive;
   CTransInPlaceInputPin* m_input = nullptr;
   CTransInPlaceOutputPin* m_output = nullptr;
+
+  HRESULT InitStreaming() override;     // StartStreaming when both pins are connected
+  HRESULT CleanupStreaming() override;  // StopStreaming when it was started
+  CCritSec* StreamingLock() override { return &m_csReceive; }
 
 private:
   HRESULT CreatePins();

@@ -10,7 +10,10 @@
 // before parses it again, and each write rewrites it whole: so a section is
 // written with one call where that gives the same bytes, and into a file that
 // starts empty the sections go in parts of fifty to a second temporary file
-// ("<file>.tmp.part"), each part then added to the end of the first.
+// ("<file>.tmp.part"), each part then added to the end of the first. Into a copied
+// file, the same holds for new sections after the first; and long runs of sections
+// of other programs, which no call of the save touches, are set aside while the
+// profile functions work and put back at Commit (see SetAsideForeignSections).
 #pragma once
 #include <windows.h>
 
@@ -46,6 +49,13 @@ private:
   bool WriteWholeSection(const char* file, const char* section, const char* const* keys,
                          const char* const* values, int count);
   bool AppendPart();
+  struct KeptRun {
+    DWORD offset, size;  // in the old file's bytes
+  };
+  bool SetAsideForeignSections(const char* bytes, DWORD size, char** working, DWORD* workingSize);
+  bool NormalizedRun(const KeptRun& run, char** out, DWORD* outSize);
+  bool RestoreSetAside();
+  bool DropRemovedSections(int last, bool* dropped);
 
   char path_[MAX_PATH] = {};
   char tempPath_[MAX_PATH] = {};
@@ -58,5 +68,11 @@ private:
   // Sections already in the temporary file (a double-NUL-terminated list), or
   // none when it started empty or in the layout a full save writes.
   char* oldSections_ = nullptr;
+  bool appendedOne_ = false;  // a new section was added to the copied file
+  KeptRun* kept_ = nullptr;   // the runs set aside, in file order
+  int keptCount_ = 0;
+  char* oldBytes_ = nullptr;  // the old file, while runs of it are set aside
+  char* work_ = nullptr;      // the copy as first written, until the removal
+  DWORD workSize_ = 0;
   DWORD error_ = ERROR_SUCCESS;
 };

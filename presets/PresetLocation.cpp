@@ -57,11 +57,10 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char
   return true;
 }
 
-bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out, size_t size) {
-  if (!out || size == 0) return false;
-  out[0] = '\0';
-  if (!ownIdentifier || !ownIdentifier[0] || !fileName || !fileName[0]) return false;
+namespace {
 
+// The registered location: PluginPath, else the InProcServer32 module's folder.
+bool FindRegisteredPath(const char* ownIdentifier, const char* fileName, char* out, size_t size) {
   char folder[kRegistryTextBytes + 1];
   if (ReadRegistryText(HKEY_LOCAL_MACHINE, ownIdentifier, "PluginPath", folder, sizeof folder)) {
     size_t length = strlen(folder);
@@ -79,4 +78,26 @@ bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* o
   if (!ContainsDllExtension(module) || !lastSlash) return false;
   lastSlash[1] = '\0';
   return JoinPath(out, size, "%s%s", module, fileName);
+}
+
+// The folder of the module's own file (GetModuleFileName), with fileName.
+bool FindModulePath(HMODULE module, const char* fileName, char* out, size_t size) {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;  // none, or cut short
+  char* lastSlash = strrchr(path, '\\');
+  if (!lastSlash) return false;
+  lastSlash[1] = '\0';
+  return JoinPath(out, size, "%s%s", path, fileName);
+}
+
+}  // namespace
+
+bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, HMODULE module, char* out,
+                        size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  if (!ownIdentifier || !ownIdentifier[0] || !fileName || !fileName[0]) return false;
+  if (FindRegisteredPath(ownIdentifier, fileName, out, size)) return true;
+  return module && FindModulePath(module, fileName, out, size);
 }

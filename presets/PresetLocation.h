@@ -1,5 +1,5 @@
 // Where the preset file lives: the folder named by the registry under the
-// filter's class key in HKEY_LOCAL_MACHINE.
+// filter's class key in HKEY_LOCAL_MACHINE, else the folder of the running DLL.
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -11,6 +11,9 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char
 
 // The preset file path for the own identifier (a key path under
 // HKEY_LOCAL_MACHINE): the PluginPath folder joined with fileName, else the
-// registered InProcServer32 module's folder with fileName. False, with out
-// empty, when neither gives a location or the path would not fit into size.
-bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, char* out, size_t size);
+// registered InProcServer32 module's folder with fileName, else (module not
+// null) the folder of module's own file, so that a DLL that was never
+// registered keeps its presets beside itself. False, with out empty, when none
+// gives a location or the path would not fit into size.
+bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, HMODULE module, char* out,
+                        size_t size);

@@ -21,30 +21,32 @@ bool ApplyNamedPreset(const PresetStore& store, const char* name, ParamBlock* in
   return true;
 }
 
-void PrepareStore(PresetStore& store, char (&ownIdentifier)[kPresetIdentSize]) {
-  char alternate[kPresetIdentSize];
-  BuildClassKeyPath(CLSID_kvWahwah, ownIdentifier, sizeof ownIdentifier);
-  BuildClassKeyPath(CLSID_kvAlternatePresets, alternate, sizeof alternate);
-  store.SetMessageFunction(MessageToConsole, nullptr);
-  store.SetAlternateIdentifier(alternate);
-}
-
 }  // namespace
 
-bool FindPresetParams(const char* name, ParamBlock* inOut, int* version) {
+void OpenPresetStore(PresetStore& store, HMODULE module) {
+  char own[kPresetIdentSize], alternate[kPresetIdentSize];
+  BuildClassKeyPath(CLSID_kvWahwah, own, sizeof own);
+  BuildClassKeyPath(CLSID_kvAlternatePresets, alternate, sizeof alternate);
+  store.SetAlternateIdentifier(alternate);
+  store.LoadPresetFile(own, KV_PRESET_FILE_NAME, module);
+}
+
+HMODULE LoadedServerModule() { return GetModuleHandleA(KV_DLL_NAME); }
+
+bool FindPresetParams(const char* name, ParamBlock* inOut, int* version, HMODULE module) {
   if (!name || !inOut) return false;
   PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
-  char ownIdentifier[kPresetIdentSize];
-  PrepareStore(store, ownIdentifier);
-  store.LoadPresetFile(ownIdentifier, KV_PRESET_FILE_NAME);
+  store.SetMessageFunction(MessageToConsole, nullptr);
+  OpenPresetStore(store, module);
   return ApplyNamedPreset(store, name, inOut, version);
 }
 
 bool FindPresetParamsInFile(const char* path, const char* name, ParamBlock* inOut, int* version) {
   if (!path || !name || !inOut) return false;
   PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
-  char ownIdentifier[kPresetIdentSize];
-  PrepareStore(store, ownIdentifier);
-  store.LoadPresetFileFrom(ownIdentifier, path);
+  store.SetMessageFunction(MessageToConsole, nullptr);
+  char own[kPresetIdentSize];
+  BuildClassKeyPath(CLSID_kvWahwah, own, sizeof own);
+  store.LoadPresetFileFrom(own, path);
   return ApplyNamedPreset(store, name, inOut, version);
 }

@@ -7,6 +7,7 @@
 #include "presets/AddPresetDialog.h"
 #include "presets/PresetData.h"
 #include "presets/PresetManager.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ HMENU FindBankMenu(HMENU menu, const char* bankText) {
 
 // Carries out the menu's command; true when a preset was applied.
 bool CarryOut(PresetStore& store, HWND page, IQvPlugInProp* engine, int command) {
-  if (command == kPresetCmdManager) {
+  if (command == IDM_PRESET_MANAGER) {
     command = ShowPresetManager(store);
-  } else if (command == kPresetCmdAdd) {
+  } else if (command == IDM_ADD_PRESET) {
     // Saved whether a preset was added or not, so the file is the sorted list.
     ShowAddDialog(store, page);
     store.SortPresets();
@@ -73,14 +74,14 @@ void ApplyPresetToEngine(IQvPlugInProp& engine, const char* data, int version) {
 HMENU BuildPresetMenu(const PresetStore& store) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  AppendMenuA(menu, MF_STRING, kPresetCmdAdd, "Add Preset...");
-  AppendMenuA(menu, MF_STRING, kPresetCmdManager, "Preset Manager...");
+  AppendMenuA(menu, MF_STRING, IDM_ADD_PRESET, "Add Preset...");
+  AppendMenuA(menu, MF_STRING, IDM_PRESET_MANAGER, "Preset Manager...");
   const int current = store.GetCurrentPreset();
   if (const PresetRecord* record = current >= 0 ? store.FindPreset(current) : nullptr) {
     char name[kMenuTextSize], text[kMenuTextSize + 32];
     MenuText(record->name, name);
     snprintf(text, sizeof text, "Update Preset: %s...", name);
-    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, kPresetCmdUpdate, text);
+    InsertMenuA(menu, 1, MF_BYPOSITION | MF_STRING, IDM_UPDATE_PRESET, text);
   }
   const PresetList& list = store.Presets();
   if (!list.IsEmpty()) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);

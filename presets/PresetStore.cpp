@@ -7,6 +7,7 @@
 #include "kit/ClassKeyPath.h"
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetLocation.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -71,9 +72,10 @@ int PresetStore::ShowMessage(HWND owner, const char* text, UINT flags) {
 
 // ---- Loading ---------------------------------------------------------------
 
-void PresetStore::LoadPresetFile(const char* ownIdentifier, const char* fileName) {
+void PresetStore::LoadPresetFile(const char* ownIdentifier, const char* fileName, HMODULE module) {
   CopyPresetText(ownIdentifier_, sizeof ownIdentifier_, ownIdentifier);
-  if (!FindPresetFilePath(ownIdentifier_, fileName, filePath_, sizeof filePath_)) return;
+  CopyPresetText(fileName_, sizeof fileName_, fileName);
+  if (!FindPresetFilePath(ownIdentifier_, fileName, module, filePath_, sizeof filePath_)) return;
   LoadPresetFileFrom(ownIdentifier_, filePath_);
 }
 
@@ -192,6 +194,8 @@ BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, P
     return FALSE;
   }
   const bool full = scope == kPresetScopeAll;
+  // A long file takes a while: the wait cursor shows that the page is busy.
+  HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   PresetFileWriter writer(path);
   bool ok = writer.Begin(full) && writer.WritePluginSection(pluginName_, ownIdentifier, full);
   int n = 0;
@@ -201,27 +205,40 @@ BOOL PresetStore::WritePresetFile(const char* ownIdentifier, const char* path, P
       ok = writer.WriteRecord(++n, *record);
   }
   if (ok && scope == kPresetScopePreset) ok = writer.WriteRecord(1, *selected);
-  if (ok && writer.Commit()) return TRUE;
+  ok = ok && writer.Commit();
+  SetCursor(cursor);
+  if (ok) return TRUE;
   ReportSaveFailure(path, writer.Error());
   return FALSE;
 }
 
 void PresetStore::ReportSaveFailure(const char* path, DWORD error) {
+  char text[kMessageSize];
+  if (!HasPath(path)) {
+    // Neither the registry nor the running module gave a folder.
+    snprintf(
+        text, sizeof text,
+        "The presets could not be saved because the folder of the preset file \"%s\" is "
+        "not known.\nRegister the plug-in (regsvr32 with the path of its DLL) so that the "
+        "file is kept beside the DLL, or name a folder in the registry value PluginPath "
+        "under\nHKEY_LOCAL_MACHINE\\%s\nthen save again.",
+        fileName_[0] ? fileName_ : KV_PRESET_FILE_NAME,
+        ownIdentifier_[0] ? ownIdentifier_ : "SOFTWARE\\Classes\\CLSID\\<the plug-in's CLSID>");
+    ShowMessage(managerWindow_ ? managerWindow_ : ownerWindow_, text, MB_ICONERROR);
+    return;
+  }
   char reason[256] = "";
-  if (error == ERROR_PATH_NOT_FOUND && !HasPath(path)) {
-    snprintf(reason, sizeof reason, "The folder of the plug-in is not known.");
-  } else if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, reason, sizeof reason, nullptr)) {
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                      reason, sizeof reason, nullptr)) {
     snprintf(reason, sizeof reason, "Windows error %lu.", static_cast<unsigned long>(error));
   }
   reason[sizeof reason - 1] = '\0';
   for (size_t end = strlen(reason);
        end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n');)
     reason[--end] = '\0';
-  char text[kMessageSize];
   snprintf(text, sizeof text,
            "The presets could not be saved to the file\n\"%s\"\n%s\nThe file was left as it was.",
-           HasPath(path) ? path : "", reason);
+           path, reason);
   ShowMessage(managerWindow_ ? managerWindow_ : ownerWindow_, text, MB_ICONERROR);
 }
 
@@ -270,8 +287,8 @@ int PresetStore::NextPresetId() const {
   int id = largest + 1;
   // A preset's id is its menu command: skip the numbers the preset menu and the
   // Preset Manager's "Move Preset" submenu use for their own items.
-  while (id == kPresetCmdToRoot || id == kPresetCmdToNewBank || id == kPresetCmdManager ||
-         id == kPresetCmdAdd)
+  while (id == kPresetCmdToRoot || id == kPresetCmdToNewBank || id == IDM_PRESET_MANAGER ||
+         id == IDM_ADD_PRESET)
     ++id;
   return id;
 }
@@ -316,7 +333,7 @@ void PresetStore::RestoreBackup() {
 // ---- Commands and capture --------------------------------------------------
 
 const char* PresetStore::SelectPresetCommand(int commandId, int* version) {
-  if (commandId == kPresetCmdUpdate) {
+  if (commandId == IDM_UPDATE_PRESET) {
     UpdateCurrentPreset();
     return nullptr;
   }

@@ -27,11 +27,8 @@ enum {
   kPresetIdFloor = 3500,    // the first id given is one above
   kPresetCmdToRoot = 5000,  // Preset Manager "Move Preset" commands, never a preset id
   kPresetCmdToNewBank = 5001,
-  kPresetCmdUpdate = 1503,    // preset menu "Update Preset: %s..."
-  kPresetCmdManager = 10500,  // preset menu "Preset Manager..."
-  kPresetCmdAdd = 10501,      // preset menu "Add Preset..."
-  kPresetPathSize = 260,      // the preset file path: up to 259 characters
-  kPresetIdentSize = 128,     // own and alternate identifiers
+  kPresetPathSize = 260,   // the preset file path: up to 259 characters
+  kPresetIdentSize = 128,  // own and alternate identifiers
   kPresetTitleSize = 256
 };
 
@@ -64,9 +61,11 @@ public:
 
   // Finds the file through the registry (PluginPath under the own identifier's key
   // in HKEY_LOCAL_MACHINE, else the folder of its registered InProcServer32 module),
-  // reads it when its Plug-in CLSID is the own identifier, and sorts. A file of
-  // another identifier is refused with a message box (no owner).
-  void LoadPresetFile(const char* ownIdentifier, const char* fileName);
+  // else beside module's own file (when module is not null), reads it when its
+  // Plug-in CLSID is the own identifier, and sorts. A file of another identifier is
+  // refused with a message box (no owner). The product opens its store with
+  // OpenPresetStore (presets/PresetLookup.h).
+  void LoadPresetFile(const char* ownIdentifier, const char* fileName, HMODULE module = nullptr);
   // The reading half of LoadPresetFile on a known path (which becomes the file path).
   void LoadPresetFileFrom(const char* ownIdentifier, const char* path);
   // Rewrites path: removes Preset1.. up to the first gap, writes Plug-in and every
@@ -97,7 +96,8 @@ public:
   // First record of the working list with that name (letter case ignored).
   PresetRecord* FindPresetByName(const char* name) const;
   // One more than the largest id held, at least 3501; never one of the menus'
-  // own commands (5000, 5001, 10500, 10501), which are skipped.
+  // own commands (kPresetCmdToRoot, kPresetCmdToNewBank, IDM_PRESET_MANAGER,
+  // IDM_ADD_PRESET), which are skipped.
   int NextPresetId() const;
   // TRUE when a record of the working list has the same name, bank and data.
   BOOL IsDuplicate(const PresetRecord& record) const;
@@ -113,7 +113,7 @@ public:
 
   // A preset's menu command: that preset becomes the current one; returns its
   // data list (owned by the store) and its version, or nullptr when no preset
-  // has that id. The Update command (1503) asks whether the current preset is to
+  // has that id. The Update command (IDM_UPDATE_PRESET) asks whether the current preset is to
   // take the current settings and, on Yes, captures them and saves the sorted
   // list to the file; it applies nothing and returns nullptr.
   const char* SelectPresetCommand(int commandId, int* version);
@@ -159,6 +159,7 @@ private:
   PresetList* backup_ = &lists_[1];
   bool hasBackup_ = false;
   char filePath_[kPresetPathSize] = {};
+  char fileName_[kPresetPathSize] = {};  // as LoadPresetFile was given it, for messages
   char pluginName_[kPresetTextSize] = {};
   char ownIdentifier_[kPresetIdentSize] = {};
   char alternateIdentifier_[kPresetIdentSize] = {};

@@ -111,8 +111,9 @@
 #define IDC_PRESET_BANK 1513   // bank combo of Add, bank field of New bank
 #define IDC_PRESET_CANCEL 1514 // the "Cancel" button, not IDCANCEL (Esc, close box)
 
-// The "Presets" button's menu (preset items use the preset's id).
+// The "Presets" button's menu (preset items use the preset's id; its "Update Preset"
+// item is the Preset Manager's Update command).
 #define IDM_PRESET_MANAGER 10500
 #define IDM_ADD_PRESET 10501
-#define IDM_UPDATE_PRESET 1503
+#define IDM_UPDATE_PRESET IDC_PRESET_UPDATE
 // clang-format on

@@ -12,7 +12,9 @@ packages=(cmake ninja-build mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86
           "gstreamer1.0-plugins-base:$native" "gstreamer1.0-plugins-good:$native"
           x11-apps imagemagick xdotool sox
           python3-pil fonts-dejavu-core fonts-dejavu-extra
-          fonts-liberation fp-utils)
+          fonts-liberation fp-utils clang-format
+          # The native tree: the Linux plug-ins through DPF, and the hosts that test them.
+          g++ python3 dpf-source lv2-dev sordi lilv-utils lv2file jalv jackd2 ardour)
 
 missing=()
 for p in "${packages[@]}"; do

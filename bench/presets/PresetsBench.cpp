@@ -1,4 +1,5 @@
-// Loading and saving a preset file of 1 000 presets through the profile functions.
+// Loading and saving a preset file of 1 000 presets through the profile functions,
+// and a hand-edited file of 1.3 MB (400 presets and a 1 MB section of another program).
 // The save is the Preset Manager's: the list just loaded written back over its
 // file, measured in the same run as the load it is compared with.
 #include <windows.h>
@@ -34,6 +35,34 @@ std::string PresetFileText(const char* identifier) {
              "Data=1,%d,784,74,-11,2020,25,-20,120,200,300,-200,120,100\r\n",
              n, (n * 7919) % kPresets, n % 37, n % 101);
     text += section;
+  }
+  return text;
+}
+
+// A preset file edited by hand, of about 1.3 MB: a comment, the Plug-in section with
+// blanks around '=', kHandPresets presets each with a long note of its own, and a
+// 1 MB section of another program between them.
+const int kHandPresets = 400;
+std::string HandEditedText(const char* identifier) {
+  std::string text =
+      std::string("; my presets\r\n\r\n[Plug-in]\r\nPluginName = kv:Wahwah\r\nCLSID = ") +
+      identifier + "\r\n";
+  const std::string note(560, 'n');
+  char section[1024];
+  for (int n = 1; n <= kHandPresets; ++n) {
+    snprintf(section, sizeof section,
+             "[Preset%d]\r\nVersion=3\r\nName=Hand %04d\r\nBank=Bank %02d\r\n"
+             "Data=1,%d,784,74,-11,2020,25,-20,120,200,300,-200,120,100\r\nNote=%s\r\n",
+             n, (n * 7919) % kHandPresets, n % 37, n % 101, note.c_str());
+    text += section;
+    if (n == kHandPresets / 2) {
+      text += "[Recorder settings]\r\n";
+      for (int i = 0; text.size() < (1u << 20) + 150000; ++i) {
+        snprintf(section, sizeof section, "Take%06d = track %d, gain %d, the note of a take\r\n", i,
+                 i % 24, i % 97);
+        text += section;
+      }
+    }
   }
   return text;
 }
@@ -111,10 +140,33 @@ int main() {
   const double freshLoad = NowMs() - start;
   reloaded = store.Presets().Count();
 
+  // The hand-edited file: loaded settled, then the list saved back over it.
+  const std::string handText = HandEditedText(identifier);
+  std::vector<std::string> handPaths;
+  for (int run = 0; run < 3; ++run) {
+    handPaths.push_back(std::string(folder) + "\\hand" + std::to_string(run) + ".ini");
+    WriteText(handPaths.back(), handText);
+  }
+  Sleep(3000);
+  std::vector<double> handLoads, handSaves;
+  int handLoaded = 0;
+  for (const std::string& path : handPaths) {
+    PresetStore hand(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+    hand.SetMessageFunction(Silent, nullptr);
+    double begin = NowMs();
+    hand.LoadPresetFileFrom(identifier, path.c_str());
+    handLoads.push_back(NowMs() - begin);
+    handLoaded = hand.Presets().Count();
+    begin = NowMs();
+    saved = hand.SavePresetFile(identifier, path.c_str()) && saved;
+    handSaves.push_back(NowMs() - begin);
+    DeleteFileA(path.c_str());
+  }
+
   for (const std::string& path : paths) DeleteFileA(path.c_str());
   DeleteFileA(fresh.c_str());
   RemoveDirectoryA(folder);
-  if (loaded != kPresets || reloaded != kPresets || !saved) {
+  if (loaded != kPresets || reloaded != kPresets || handLoaded != kHandPresets || !saved) {
     fprintf(stderr, "bench-presets: loaded %d and %d presets of %d%s\n", loaded, reloaded, kPresets,
             saved ? "" : "; a save failed");
     return 1;
@@ -124,5 +176,10 @@ int main() {
   printf("BENCH name=presets.load_1000_just_written ms=%.1f\n", freshLoad);
   printf("BENCH name=presets.save_1000 ms=%.1f\n", Median(saves));
   printf("BENCH name=presets.save_per_load ratio=%.2f\n", Median(saves) / Median(loads));
+  printf("BENCH name=presets.load_hand_edited_1_3MB ms=%.1f bytes=%u\n", Median(handLoads),
+         unsigned(handText.size()));
+  printf("BENCH name=presets.save_hand_edited_1_3MB ms=%.1f\n", Median(handSaves));
+  printf("BENCH name=presets.save_per_load_hand_edited ratio=%.2f\n",
+         Median(handSaves) / Median(handLoads));
   return 0;
 }

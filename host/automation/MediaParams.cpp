@@ -6,7 +6,7 @@
 
 #include "kvGuids.h"
 #include "host/automation/MemoryRange.h"
-#include "host/FrameTime.h"
+#include "FrameTime.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/FrameTime.h"
+#include "FrameTime.h"
 
 namespace {
 

@@ -17,7 +17,11 @@ namespace {
 // ends. The editor drags "Wah" within the same range (25 to 75 %).
 constexpr float kLow = 0.25f;
 constexpr float kHigh = 0.75f;
-constexpr DWORD kRunMs = 2000;
+// The threads run until each has done its share (about 2 s on an idle machine; longer
+// under load, with the same interleavings to find), within kWatchdogMs.
+constexpr long kEnoughBlocks = 20000;
+constexpr long kEnoughHostCalls = 1000000;
+constexpr long kEnoughEditorCalls = 20000;
 constexpr DWORD kWatchdogMs = 60000;
 constexpr DWORD kBlockFrames = 1024;
 
@@ -40,6 +44,8 @@ struct Shared {
   std::atomic<long> outside{0};
   std::atomic<long> blocks{0};
   std::atomic<long> hostCalls{0};
+  std::atomic<long> editorCalls{0};
+  HANDLE enough = nullptr;  // set by the streaming thread once every count is reached
   int firstOutside = -1;
 };
 
@@ -94,6 +100,7 @@ DWORD WINAPI EditorThread(void* arg) {
     shared.filter->SetWah(25 + static_cast<int>(rng.Next() % 51), TRUE);
     if (rng.Next() % 8 == 0) shared.filter->EndCapture();
     shared.filter->QueryChanged();
+    shared.editorCalls.fetch_add(1);
     Sleep(0);
   }
   return 0;
@@ -125,7 +132,10 @@ DWORD WINAPI StreamingThread(void* arg) {
     CheckBlock(shared, samples);
     position += kBlockFrames;
     if (position > 4410000) position = 0;  // 100 s, then round again
-    shared.blocks.fetch_add(1);
+    if (shared.blocks.fetch_add(1) + 1 >= kEnoughBlocks &&
+        shared.hostCalls.load() >= kEnoughHostCalls &&
+        shared.editorCalls.load() >= kEnoughEditorCalls)
+      SetEvent(shared.enough);
   }
   return 0;
 }
@@ -140,6 +150,8 @@ TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
   for (DWORD i = 0; i < 14; ++i) shared.mp->SetParam(i, 0.5f);
   const WAVEFORMATEX format = FloatStereo44100();
   ASSERT_EQ(S_OK, filter.StartStream(&format));
+  shared.enough = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(nullptr, shared.enough);
 
   HANDLE threads[5];
   threads[0] = CreateThread(nullptr, 0, StreamingThread, &shared, 0, nullptr);
@@ -147,7 +159,7 @@ TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
   for (int i = 2; i < 5; ++i)
     threads[i] = CreateThread(nullptr, 0, HostThread, &shared, 0, nullptr);
   for (HANDLE h : threads) ASSERT_NE(nullptr, h);
-  Sleep(kRunMs);
+  const bool finished = WaitForSingleObject(shared.enough, kWatchdogMs) == WAIT_OBJECT_0;
   shared.stop.store(true);
   if (WaitForMultipleObjects(5, threads, TRUE, kWatchdogMs) != WAIT_OBJECT_0) {
     std::printf("threads did not stop within %lu ms: deadlock\n",
@@ -156,11 +168,13 @@ TEST(AutomationConcurrency, HostEditorAndStreamingThreadsRunTogether) {
     TerminateProcess(GetCurrentProcess(), 3);
   }
   for (HANDLE h : threads) CloseHandle(h);
+  CloseHandle(shared.enough);
 
   EXPECT_EQ(0, shared.outside.load()) << "first fault at parameter " << shared.firstOutside
                                       << " (100: a sample that is not finite)";
-  EXPECT_GT(shared.blocks.load(), 100);
-  EXPECT_GT(shared.hostCalls.load(), 100);
+  EXPECT_TRUE(finished) << "in " << kWatchdogMs << " ms: " << shared.blocks.load() << " blocks, "
+                        << shared.hostCalls.load() << " host calls, " << shared.editorCalls.load()
+                        << " editor calls";
 }
 
 // A host whose callback hands work to a thread of its own and waits for it: that thread
@@ -223,7 +237,10 @@ DWORD WINAPI BareStreamingThread(void* arg) {
     for (float s : samples)
       if (!std::isfinite(s)) shared.outside.fetch_add(1);
     position += kBlockFrames;
-    shared.blocks.fetch_add(1);
+    if (shared.blocks.fetch_add(1) + 1 >= kEnoughBlocks &&
+        shared.hostCalls.load() >= kEnoughHostCalls &&
+        shared.editorCalls.load() >= kEnoughEditorCalls)
+      SetEvent(shared.enough);
   }
   return 0;
 }

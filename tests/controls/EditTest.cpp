@@ -230,7 +230,7 @@ TEST_F(EditTest, InlineEditorClosesWithoutCommit) {
     void (*close)(HWND editor, HWND other);
   } const cases[] = {
       {"escape", [](HWND editor, HWND) { SendMessageA(editor, WM_KEYDOWN, VK_ESCAPE, 0); }},
-      {"focus elsewhere", [](HWND, HWND other) { SetFocus(other); }},
+      {"focus elsewhere", [](HWND, HWND elsewhere) { SetFocus(elsewhere); }},
       {"closed by the page", [](HWND, HWND) { CloseInlineEditor(); }},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 
 #include "controls/FormatPeakPair.h"
 #include "controls/Meter.h"
+#include "editor/PageLayout.h"
 #include "tests/controls/ControlHarness.h"
 
 namespace {
@@ -220,7 +221,7 @@ std::string Expected(HWND window, HFONT font, const char* left, const char* righ
   GetTextExtentPoint32A(dc, right, lstrlenA(right), &r);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
-  int gap = (47 - static_cast<int>(l.cx) - static_cast<int>(r.cx)) / 3;
+  int gap = (55 - static_cast<int>(l.cx) - static_cast<int>(r.cx)) / 3;
   if (gap < 1) gap = 1;
   return std::string(left) + std::string(gap, ' ') + right;
 }
@@ -265,8 +266,9 @@ TEST(FormatPeakPairTest, SpreadsTwoLevelsOverTheReadout) {
   DeleteObject(font);
 }
 
-// The page's readout is a 52 x 11 label in Arial 12, which ends a text that does not
-// fit with an ellipsis: ordinary levels must come out whole, drawn as in a wider label.
+// The page's readout is a label in Arial 12, which ends a text that does not fit with an
+// ellipsis: ordinary levels, the widest pair included, must come out whole, drawn as in a
+// wider label, with two clear pixels at either end.
 TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
   harness::Parent& parent = harness::Parent::Shared();
   parent.Clear();
@@ -274,7 +276,8 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
   HFONT font = ArialFont(12);
   ASSERT_NE(nullptr, font);
   const int kWide = 80;
-  HWND readout = parent.Create("kv:StaticText", 10026, 10, 10, 52, 11, 0x101);
+  const PageCell cell = PageCellOf(IDC_PEAK_READOUT);
+  HWND readout = parent.Create("kv:StaticText", 10026, 10, 10, cell.width, cell.height, 0x101);
   HWND wide = parent.Create("kv:StaticText", 10027, 10, 30, kWide, 11, 0x101);
   for (HWND label : {readout, wide})
     SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -282,7 +285,9 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
     int left, right;
     const char* leftText;
     const char* rightText;
-  } cases[] = {{-123, -456, "-12.3", "-45.6"}, {-9999, -599, "-Inf", "-59.9"}};
+  } cases[] = {{-123, -456, "-12.3", "-45.6"},
+               {-9999, -599, "-Inf", "-59.9"},
+               {-116, -126, "-11.6", "-12.6"}};
   for (const auto& c : cases) {
     char text[64];
     FormatPeakPair(readout, font, text, sizeof text, c.left, c.right);
@@ -296,7 +301,7 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
     int w = 0, h = 0, ww = 0, wh = 0;
     const std::vector<COLORREF> shown = harness::ReadWindowPixels(readout, &w, &h);
     const std::vector<COLORREF> reference = harness::ReadWindowPixels(wide, &ww, &wh);
-    ASSERT_EQ(52, w);
+    ASSERT_EQ(cell.width, w);
     // The ink of the text in the wide label, and where it must stand in the readout.
     int first = ww, last = -1;
     for (int y = 0; y < wh; ++y)
@@ -306,11 +311,15 @@ TEST(FormatPeakPairTest, OrdinaryLevelsFitTheReadoutUncut) {
           last = std::max(last, x);
         }
     ASSERT_LE(last - first + 1, w) << text << ": wider than the readout in this font";
-    int shownFirst = w;
+    int shownFirst = w, shownLast = -1;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255))
+        if (shown[static_cast<size_t>(y) * w + x] != RGB(255, 255, 255)) {
           shownFirst = std::min(shownFirst, x);
+          shownLast = std::max(shownLast, x);
+        }
+    EXPECT_GE(shownFirst, 2) << text << ": no margin on the left";
+    EXPECT_LE(shownLast, w - 3) << text << ": no margin on the right";
     int differing = 0;
     for (int y = 0; y < h; ++y)
       for (int x = first; x <= last; ++x) {

@@ -8,6 +8,7 @@
 
 #include "resources/ResourceIds.h"
 #include "controls/SkinDraw.h"
+#include "editor/PageLayout.h"
 
 namespace {
 
@@ -121,4 +122,57 @@ TEST(Artwork, MetersAreOpaqueAndFacesHaveClearCorners) {
   const BYTE* blue =
       GetRawImage(GetModuleHandleA(nullptr), IDR_SWEEP_METER_LIT) + (6 * 154 + 70) * 4;
   EXPECT_GT(blue[2], blue[0]);
+}
+
+namespace {
+
+// A pixel of the page background's bitmap (24-bit, bottom-up) as its luminance.
+int BackgroundLuma(const BITMAPINFOHEADER* h, int x, int y) {
+  const BYTE* bits = reinterpret_cast<const BYTE*>(h) + h->biSize;
+  const int stride = (h->biWidth * 3 + 3) & ~3;
+  const BYTE* p = bits + static_cast<size_t>(h->biHeight - 1 - y) * stride + x * 3;
+  return (p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000;
+}
+
+struct Ink {
+  int darkest = 255, rows = 0, lowest = -1;
+};
+
+// The ink (clearly darker than the brushed metal) of a rectangle of the background.
+Ink InkIn(const BITMAPINFOHEADER* h, int left, int top, int right, int bottom) {
+  Ink ink;
+  for (int y = top; y < bottom; ++y) {
+    bool inked = false;
+    for (int x = left; x < right; ++x) {
+      const int luma = BackgroundLuma(h, x, y);
+      ink.darkest = std::min(ink.darkest, luma);
+      inked = inked || luma < 170;
+    }
+    if (!inked) continue;
+    ++ink.rows;
+    ink.lowest = y;
+  }
+  return ink;
+}
+
+}  // namespace
+
+// The filter's column headings are printed as the units are, as tall and as dark, with
+// two clear rows between each heading and the field under it.
+TEST(Artwork, FilterHeadingsStandClearOfTheirFieldsAndShowAsTheUnits) {
+  const BITMAPINFOHEADER* h = BitmapHeader(IDB_BACKGROUND);
+  ASSERT_NE(h, nullptr);
+  const PageCell freq = PageCellOf(IDC_HIGHFREQ_FIELD);
+  const int unitLeft = freq.x + freq.width + 2;  // "Hz" after the field
+  const Ink unit = InkIn(h, unitLeft, freq.y, unitLeft + 16, freq.y + freq.height);
+  ASSERT_GT(unit.rows, 0);
+  for (int id : {IDC_HIGHFREQ_FIELD, IDC_HIGHQ_FIELD, IDC_HIGHGAIN_FIELD}) {
+    SCOPED_TRACE(id);
+    const PageCell field = PageCellOf(id);
+    const Ink heading = InkIn(h, field.x, field.y - 12, field.x + field.width, field.y);
+    ASSERT_GT(heading.rows, 0);
+    EXPECT_LE(heading.lowest, field.y - 3) << "the heading touches its field";
+    EXPECT_GE(heading.rows, unit.rows) << "smaller than the units";
+    EXPECT_LE(heading.darkest, unit.darkest + 10) << "paler than the units";
+  }
 }

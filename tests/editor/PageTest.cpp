@@ -2,6 +2,8 @@
 // enabling and the connection in both orders.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ResourceIds.h"
 #include "editor/PageTables.h"
 #include "engine/ParamTable.h"
@@ -27,17 +29,86 @@ protected:
   PageUnderTest p;
 };
 
+// The page's layout as its design lays it out, written out here rather than taken from
+// the page's own table: class, place, size, the class's style bits and the tab stop.
+struct LaidOutControl {
+  int id;
+  const char* className;
+  int x, y, width, height;
+  DWORD extraStyle;
+  bool tabStop;
+};
+// clang-format off
+const LaidOutControl kLayout[] = {
+    {10110, "kv:PushButton", 16, 16, 50, 21, 0, true},
+    {10111, "kv:PushButton", 69, 16, 76, 21, 0, true},
+    {10112, "kv:PushButton", 148, 16, 61, 21, 0, true},
+    {10113, "kv:PushButton", 209, 16, 15, 21, 0x1, true},
+    {10114, "kv:PushButton", 227, 16, 76, 21, 0, true},
+    {10115, "kv:PushButton", 306, 16, 76, 21, 0x1, true},
+    {10116, "kv:PushButton", 385, 16, 24, 21, 0, true},
+    {10000, "kv:PushButton", 69, 44, 76, 21, 0x2, true},
+    {10023, "kv:Meter", 148, 44, 154, 12, 0x60, false},
+    {10001, "kv:Edit", 70, 73, 40, 21, 0x87, true},
+    {10002, "kv:Slider", 145, 76, 160, 20, 0, true},
+    {10011, "kv:Edit", 70, 96, 40, 21, 0x87, true},
+    {10012, "kv:Slider", 145, 99, 160, 20, 0, true},
+    {10013, "kv:Edit", 70, 119, 40, 21, 0x86, true},
+    {10014, "kv:Slider", 145, 122, 160, 20, 0, true},
+    {10019, "kv:Edit", 70, 142, 40, 21, 0x86, true},
+    {10020, "kv:Slider", 145, 145, 160, 20, 0, true},
+    {10007, "kv:Edit", 70, 183, 40, 21, 0x86, true},
+    {10008, "kv:Slider", 145, 186, 78, 20, 0, true},
+    {10009, "kv:Edit", 225, 183, 40, 21, 0x87, true},
+    {10010, "kv:Edit", 267, 183, 40, 21, 0x87, true},
+    {10003, "kv:Edit", 70, 206, 40, 21, 0x86, true},
+    {10004, "kv:Slider", 145, 209, 78, 20, 0, true},
+    {10005, "kv:Edit", 225, 206, 40, 21, 0x87, true},
+    {10006, "kv:Edit", 267, 206, 40, 21, 0x87, true},
+    {10027, "kv:Edit", 70, 237, 40, 21, 0x87, true},
+    {10028, "kv:Slider", 145, 240, 160, 20, 0, true},
+    {10021, "kv:Edit", 70, 260, 40, 21, 0x87, true},
+    {10022, "kv:Slider", 145, 263, 160, 20, 0, true},
+    {10015, "kv:Edit", 344, 58, 40, 21, 0x87, true},
+    {10016, "kv:Slider", 355, 86, 18, 152, 0x1, true},
+    {10024, "kv:Meter", 343, 89, 12, 144, 0x9, true},
+    {10025, "kv:Meter", 373, 89, 12, 144, 0x9, true},
+    // Wider than first drawn (52 at 338), so that two levels fit with a margin.
+    {10026, "kv:StaticText", 334, 250, 60, 11, 0x101, false},
+    // The clip lights: the template's statics, moved.
+    {1020, "Static", 343, 262, 12, 9, SS_BITMAP | SS_NOTIFY, false},
+    {1021, "Static", 373, 262, 12, 9, SS_BITMAP | SS_NOTIFY, false},
+};
+// clang-format on
+
 TEST_F(PageTest, ShowsEveryControlWithTheStartValues) {
-  for (size_t i = 0; i < kControlRowCount; ++i) {
-    HWND control = p.Control(kControlRows[i].id);
-    ASSERT_TRUE(control) << kControlRows[i].id;
+  for (const LaidOutControl& c : kLayout) {
+    SCOPED_TRACE(c.id);
+    HWND control = GetDlgItem(p.window, c.id);
+    ASSERT_TRUE(control);
+    char className[64] = "";
+    GetClassNameA(control, className, sizeof className);
+    EXPECT_STREQ(c.className, className);
     RECT r = {};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, p.window, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(kControlRows[i].x, r.left) << kControlRows[i].id;
-    EXPECT_EQ(kControlRows[i].y, r.top) << kControlRows[i].id;
-    EXPECT_EQ(kControlRows[i].width, r.right - r.left) << kControlRows[i].id;
+    EXPECT_EQ(c.x, r.left);
+    EXPECT_EQ(c.y, r.top);
+    EXPECT_EQ(c.width, r.right - r.left);
+    EXPECT_EQ(c.height, r.bottom - r.top);
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(control, GWL_STYLE));
+    EXPECT_EQ(c.extraStyle, style & 0xFFFF);
+    EXPECT_EQ(c.tabStop, (style & WS_TABSTOP) != 0);
+    EXPECT_TRUE(style & WS_VISIBLE);
   }
+  // Created in the order of the layout, after the template's two statics.
+  std::vector<int> order;
+  for (HWND w = GetWindow(p.window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    order.push_back(GetDlgCtrlID(w));
+  std::vector<int> expected = {1020, 1021};
+  for (const LaidOutControl& c : kLayout)
+    if (c.id != 1020 && c.id != 1021) expected.push_back(c.id);
+  EXPECT_EQ(expected, order);
   EXPECT_EQ("Auto Wah", p.Text(IDC_MODE));
   EXPECT_EQ("Setup A", p.Text(IDC_SETUP));
   EXPECT_EQ("784", p.Text(IDC_LOWFREQ_FIELD));

@@ -753,3 +753,70 @@ TEST(Rate, RunawayStateRestartsInsteadOfTurningToNaN) {
     for (double x : after) ASSERT_TRUE(std::isfinite(x));
   }
 }
+
+// Within one long media sample too: a Triggered sweep at 2000 Hz whose top frequency sits
+// at the limit near half the rate, following a slow tone in and out of its threshold,
+// drives the resonator unstable; with the check only after the media sample, a float
+// sample reached Inf at frame 25 662 and a double one at frame 176 422. And float input
+// near the top of the float range, raised by the gains, went beyond it to Inf. Every
+// output stays finite, on both paths and in both layouts.
+TEST(Rate, RunawayWithinOneLongMediaSampleStaysFinite) {
+  const int kUnstable[14] = {2, 63, 698, 17, 10, 3991, 93, -46, 154, 925, 1176, -147, 336, 72};
+  int loud[14];
+  std::memcpy(loud, engine_test::kCreationValues, sizeof loud);
+  loud[kParamOutput] = 360;
+  const struct Case {
+    const char* name;
+    const int* values;
+    DWORD rate;
+    WORD bits;
+    int frames;
+    double amplitude;
+    double cosine, sine;  // of the tone's step per frame: 0.01 (3.2 Hz at 2000 Hz) or 0.15
+  } kCases[] = {
+      {"unstable sweep, float", kUnstable, 2000, 32, 40000, 0.8, 0.9999500004166653,
+       0.009999833334166664},
+      {"unstable sweep, double", kUnstable, 2000, 64, 200000, 0.8, 0.9999500004166653,
+       0.009999833334166664},
+      {"input near the float limit", loud, 44100, 32, 4000, 3e38, 0.9887710779360422,
+       0.14943813247359922},
+  };
+  OnEveryPath([&](const char*) {
+    for (const Case& c : kCases) {
+      for (WORD channels = 1; channels <= 2; ++channels) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channel(s)");
+        TestEngine engine;
+        int v[14];
+        std::memcpy(v, c.values, sizeof v);
+        Apply(engine, v);
+        const WAVEFORMATEX f = MakeFormat(3, channels, c.rate, c.bits);
+        engine.SetFormat(&f);
+        engine.StartStream(&f);
+        // The tone by rotation, so the input is the same bits on every build.
+        std::vector<double> x(static_cast<size_t>(c.frames) * channels);
+        double cosine = 1.0, sine = 0.0;
+        for (int n = 0; n < c.frames; ++n) {
+          const double next = cosine * c.cosine - sine * c.sine;
+          sine = sine * c.cosine + cosine * c.sine;
+          cosine = next;
+          for (int ch = 0; ch < channels; ++ch)
+            x[n * channels + ch] = static_cast<float>(c.amplitude * sine);
+        }
+        long firstNonFinite = -1;
+        if (c.bits == 32) {
+          std::vector<float> samples(x.begin(), x.end());
+          engine.ProcessFloat(samples.data(), c.frames);
+          for (size_t i = 0; i < samples.size() && firstNonFinite < 0; ++i)
+            if (!std::isfinite(samples[i])) firstNonFinite = static_cast<long>(i / channels);
+        } else {
+          engine.ProcessDouble(x.data(), c.frames);
+          for (size_t i = 0; i < x.size() && firstNonFinite < 0; ++i)
+            if (!std::isfinite(x[i])) firstNonFinite = static_cast<long>(i / channels);
+        }
+        EXPECT_EQ(-1, firstNonFinite) << "first frame that is not finite";
+        for (const WahChannel& channel : engine.Dsp().channel)
+          EXPECT_FALSE(WahChannelRunaway(channel));
+      }
+    }
+  });
+}

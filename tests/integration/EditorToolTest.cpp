@@ -10,6 +10,7 @@
 #include <vector>
 #include "kvGuids.h"
 #include "tests/support/Server.h"
+#include "tests/support/ServerUnregistered.h"
 #include "tests/support/ToolRunner.h"
 
 namespace {
@@ -99,32 +100,7 @@ TEST(EditorTool, BadInputFailsWithAMessage) {
 }
 
 // Without a registered server, a copy of the tool away from the DLL cannot make the
-// filter and says where it looked. The server is unregistered for the test with the
-// system's regsvr32 and registered again afterwards when it was before.
-class ServerUnregistered {
-public:
-  ServerUnregistered() {
-    wchar_t clsid[40] = {};
-    StringFromGUID2(CLSID_kvWahwah, clsid, 40);
-    HKEY key = nullptr;
-    m_wasRegistered = RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + clsid).c_str(),
-                                    0, KEY_READ, &key) == ERROR_SUCCESS;
-    if (key) RegCloseKey(key);
-    m_ok = !m_wasRegistered || Regsvr32("/u /s") == 0;
-  }
-  ~ServerUnregistered() {
-    if (m_wasRegistered) Regsvr32("/s");
-  }
-  bool Ok() const { return m_ok; }
-
-private:
-  static int Regsvr32(const char* options) {
-    return RunProcess(std::string("regsvr32 ") + options + " \"" + ServerPath() + "\"");
-  }
-  bool m_wasRegistered = false;
-  bool m_ok = false;
-};
-
+// filter and says where it looked.
 TEST(EditorTool, MissingDllFailsWithAMessage) {
   ServerUnregistered unregistered;
   ASSERT_TRUE(unregistered.Ok()) << "regsvr32 /u failed";

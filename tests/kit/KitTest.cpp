@@ -379,6 +379,17 @@ TEST_F(KitTest, StreamingStateEndOfStreamAndSegments) {
   EXPECT_EQ(2, filter->starts);
 }
 
+// With only the input connected a sample goes nowhere, and upstream hears so.
+TEST_F(KitTest, ReceiveWithTheOutputUnconnectedSaysNotConnected) {
+  ASSERT_HR(S_OK, source->Pin()->Connect(input, nullptr));
+  ASSERT_HR(S_OK, source->Pause());
+  ASSERT_HR(S_OK, filter->Pause());
+  EXPECT_HR(VFW_E_NOT_CONNECTED, PushFrames({5, 6}));
+  EXPECT_EQ(0, filter->starts);  // streaming needs both pins connected
+  EXPECT_HR(S_OK, filter->Stop());
+  EXPECT_EQ(0, filter->stops);
+}
+
 TEST_F(KitTest, Flushing) {
   ConnectAll();
   PauseAll();
@@ -424,7 +435,13 @@ TEST_F(KitTest, StopWhileDownstreamAsksForTheStopPositionFromEndOfStream) {
   sink->Pin()->onEndOfStream = [&] {
     SetEvent(inside);
     WaitForSingleObject(stopping, 5000);
-    Sleep(200);  // Stop now holds the filter lock and waits for the receive lock
+    // Stop takes the filter lock, then waits for the receive lock that this thread holds:
+    // ask once the filter lock is taken.
+    CCritSec* filterLock = filter->FilterLock();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(1)) {
+      if (!filterLock->TryLock()) break;
+      filterLock->Unlock();
+    }
     LONGLONG stop = 0;
     asked = seeking->GetStopPosition(&stop);
   };

@@ -131,8 +131,10 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   const std::string newBytes = ReadBytes(newPath);
   ASSERT_EQ(kNew, LoadedCount(newPath));
 
+  // The kill moments come from a fixed seed (KV_SAVE_KILL_SEED gives another), as
+  // fractions of the measured save, so a failure repeats with the figures it prints.
   const char* seedText = getenv("KV_SAVE_KILL_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(atoi(seedText)) : GetTickCount();
+  const unsigned seed = seedText ? static_cast<unsigned>(atoi(seedText)) : 1u;
   SCOPED_TRACE("KV_SAVE_KILL_SEED=" + std::to_string(seed) + ", a whole save took " +
                std::to_string(saveMs) + " ms");
   srand(seed);
@@ -140,14 +142,14 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   for (int kill = 0; kill < kKills; ++kill) {
     WriteBytes(path, oldBytes);
     // Now and then after the end, so that both outcomes are seen.
-    const DWORD after = static_cast<DWORD>(rand()) % (saveMs + saveMs / 4 + 1);
+    const DWORD after = saveMs * static_cast<DWORD>(rand() % 1001) / 800;
     SaveChild child(path, kNew);
     ASSERT_TRUE(child.Running());
     child.KillAfter(after);
     const std::string left = ReadBytes(path);
     const bool isOld = left == oldBytes;
     EXPECT_TRUE(isOld || left == newBytes)
-        << "killed after " << after << " ms: " << left.size() << " bytes";
+        << "kill " << kill << ", after " << after << " ms: " << left.size() << " bytes";
     EXPECT_EQ(isOld ? kOld : kNew, LoadedCount(path)) << "killed after " << after << " ms";
     keptOld += isOld;
   }
@@ -159,6 +161,79 @@ TEST(PresetSaveTest, ASaveEndedAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   EXPECT_FALSE(FileExists(path + ".tmp") || FileExists(path + ".tmp.part"));
   printf("killed %d saves: %d left the old file, %d the new one\n", kKills, keptOld,
          kKills - keptOld);
+}
+
+double NowMs() {
+  LARGE_INTEGER frequency, count;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  return 1000.0 * double(count.QuadPart) / double(frequency.QuadPart);
+}
+
+// A file edited by hand, dated an hour back as a file saved long ago is: 300 presets
+// with a note each and 700 KB of another program's section among them.
+std::string WriteLargeHandFile(const std::string& path) {
+  std::string text =
+      "; mine\r\n[Plug-in]\r\nPluginName = kv:Wahwah\r\nCLSID = " + std::string(kOwnIdentifier) +
+      "\r\n";
+  const std::string note(500, 'n');
+  char line[1024];
+  for (int n = 1; n <= 300; ++n) {
+    snprintf(line, sizeof line,
+             "[Preset%d]\r\nVersion=3\r\nName=Hand %d\r\nBank=B%d\r\n"
+             "Data=1,%d,784\r\nNote=%s\r\n",
+             n, n, n % 9, n % 101, note.c_str());
+    text += line;
+    if (n == 150) {
+      text += "[Recorder]\r\n";
+      for (int i = 0; text.size() < 900000; ++i) {
+        snprintf(line, sizeof line, "Take%06d = track %d, gain %d\r\n", i, i % 24, i % 97);
+        text += line;
+      }
+    }
+  }
+  WriteBytes(path, text);
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t = {{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 3600ull * 10000000ull;
+  FILETIME old = {t.LowPart, t.HighPart};
+  SetFileTime(file, nullptr, nullptr, &old);
+  CloseHandle(file);
+  return text;
+}
+
+// Saving the list back over a large file edited by hand takes about as long as
+// loading it (it took thirty times as long when every profile call of the save
+// parsed and rewrote the other program's section); the bytes are those of the
+// key-by-key save (the large_hand cases of WritesTheBytesOfTheKeyByKeySave).
+TEST(PresetSaveTest, ASaveOverALargeHandEditedFileTakesAboutAsLongAsItsLoad) {
+  TempFolder folder;
+  const std::string path = folder.File(KV_PRESET_FILE_NAME);
+  double best = 1e9, load = 0, save = 0;
+  // The aim is 2x; the bound leaves room for a busy machine (the old save: 30x).
+  const double kBound = 3.0;
+  for (int round = 0; round < 3 && best > kBound; ++round) {
+    WriteLargeHandFile(path);
+    PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+    MessageRecorder recorder(store);
+    double start = NowMs();
+    store.LoadPresetFileFrom(kOwnIdentifier, path.c_str());
+    load = NowMs() - start;
+    ASSERT_EQ(300, store.Presets().Count());
+    start = NowMs();
+    ASSERT_TRUE(store.SavePresetFile(kOwnIdentifier, path.c_str()));
+    save = NowMs() - start;
+    if (save / load < best) best = save / load;
+    EXPECT_EQ(300, LoadedCount(path));
+    EXPECT_EQ("Take000000 = track 0, gain 0",
+              "Take000000 = " + ProfileValue(path, "Recorder", "Take000000"));
+  }
+  printf("large hand-edited file: load %.0f ms, save %.0f ms (best ratio %.2f)\n", load, save,
+         best);
+  EXPECT_LE(best, kBound) << "load " << load << " ms, save " << save << " ms";
 }
 
 // Each case makes the save fail; the old file must stay as it was, no temporary

@@ -61,6 +61,52 @@ const char kHandFile[] =
     "[preset5]\n Version = 1\nName=beyond\nBank=\nData=5\nNote=stays\n"
     "[Preset7]\nVersion=3\nName=seven\nBank=\nData=7\n";
 
+// A large file edited by hand: big sections of another program before, between and
+// after the presets (LF and CRLF lines, blanks around '=', comments, a key without a
+// value, a blank line), extra keys in the presets, and no line end at the very end.
+// The first preset holds what FillFour's first record holds, so exporting that
+// record into it changes nothing.
+std::string LargeHandText() {
+  std::string text =
+      "; presets and notes, kept by hand\n\n[Plug-in]\nPluginName = kv:Wahwah\n"
+      "CLSID=SOFTWARE\\Classes\\CLSID\\{B654CD80-1CD2-4E70-8FB9-017CCC52ED68}\n";
+  auto foreign = [&](const char* name, int lines, const char* end) {
+    char line[160];
+    text += std::string("[") + name + "]" + end + "; written by another program" + end;
+    for (int i = 0; i < lines; ++i) {
+      snprintf(line, sizeof line, "Line%05d = %s value %d of the notes, kept as it is%s", i,
+               i % 7 ? "the" : " padded ", i * 37 % 1009, end);
+      text += line;
+      if (i % 500 == 250) text += std::string("bare key without value") + end + end;
+    }
+  };
+  auto presets = [&](int from, int to) {
+    char section[256];
+    for (int n = from; n <= to; ++n) {
+      if (n == 1)
+        snprintf(section, sizeof section,
+                 "[Preset1]\r\nVersion=3\r\nName=Slow\r\nBank=Funk\r\nData=%s\r\n", kExampleData1);
+      else
+        snprintf(section, sizeof section,
+                 "[Preset%d]\r\nVersion=3\r\nName=Hand %d\r\nBank=Bank %d\r\nData=%d,2,3\r\n"
+                 "Comment=added by hand\r\n",
+                 n, n, n % 3, n);
+      text += section;
+    }
+  };
+  foreign("Notes", 900, "\n");
+  presets(1, 30);
+  foreign("History", 400, "\r\n");
+  foreign("Other program", 300, "\n");
+  presets(31, 60);
+  text += "[Small]\nkey=value\n";
+  foreign("Tail", 400, "\r\n");
+  text.resize(text.size() - 2);  // no line end at the end
+  return text;
+}
+
+const std::string kLargeHandFile = LargeHandText();
+
 }  // namespace
 
 void FillThousand(PresetStore& store) {
@@ -88,6 +134,10 @@ const SaveCase kSaveCases[] = {
     {"preset_onto_hand", kHandFile, kPresetScopePreset, 3, FillFour},
     {"bank_new", nullptr, kPresetScopeBank, 0, FillOdd},
     {"preset_new", nullptr, kPresetScopePreset, 6, FillOdd},
+    {"onto_large_hand", kLargeHandFile.c_str(), kPresetScopeAll, 0, FillFour},
+    {"bank_onto_large_hand", kLargeHandFile.c_str(), kPresetScopeBank, 0, FillFour},
+    {"preset_same_onto_large_hand", kLargeHandFile.c_str(), kPresetScopePreset, 0, FillFour},
+    {"thousand_onto_large_hand", kLargeHandFile.c_str(), kPresetScopeAll, 0, FillThousand},
 };
 const int kSaveCaseCount = sizeof kSaveCases / sizeof kSaveCases[0];
 

@@ -33,6 +33,8 @@ protected:
   ScratchFolder dir;
 };
 
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 std::string Describe(const ToolResult& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
 }
@@ -169,6 +171,118 @@ TEST_F(RenderTool, AutomationTakesEffectAtTheMediaSampleAfterTheSegment) {
              wah_ref::Process(p, 1, 44100, in, Stream::Float64, &mix), 1e-9);
 }
 
+// A float file keeps what goes beyond full scale, a 16-bit one saturates: the summary
+// counts either per channel, from the output file's own samples, and names the DLL.
+TEST_F(RenderTool, SummaryCountsSamplesBeyondFullScale) {
+  struct Case {
+    Kind kind;
+    int channels;
+    const char* label;  // what the summary calls the count
+    const char* note;   // after the count
+  };
+  const Case cases[] = {
+      {Kind::Float32, 2, "over 0 dBFS:", " samples (kept, float)"},
+      {Kind::Float64, 1, "over 0 dBFS:", " samples (kept, float)"},
+      {Kind::Pcm16, 2, "clipped:", " samples"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind));
+    const TestWav wav = MakeWav(c.kind, c.channels, TestSignal(c.channels, 4000, 0.9));
+    const ToolResult r = Render({L"--set", L"Output=360"}, Input(wav), dir.Path(L"out.wav"));
+    ASSERT_EQ(r.exitCode, 0u) << Describe(r);
+    const std::vector<double> got = Output(dir.Path(L"out.wav")).samples;
+    unsigned long long beyond[2] = {0, 0};
+    for (size_t i = 0; i < got.size(); ++i) {
+      const bool over = c.kind == Kind::Pcm16 ? got[i] >= 32767.0 / 32768 || got[i] <= -1.0
+                                              : got[i] > 1.0 || got[i] < -1.0;
+      beyond[i % c.channels] += over;
+    }
+    ASSERT_GT(beyond[0], 0u) << "the case must go beyond full scale";
+    const std::string counts =
+        c.channels == 2 ? "L " + std::to_string(beyond[0]) + ", R " + std::to_string(beyond[1])
+                        : std::to_string(beyond[0]);
+    EXPECT_NE(r.out.find(std::string("  ") + c.label + " " + counts + c.note + "\r\n"),
+              std::string::npos)
+        << Describe(r);
+    const size_t effect = r.out.find("  effect:  ");
+    ASSERT_NE(effect, std::string::npos) << Describe(r);
+    const std::string line = r.out.substr(effect, r.out.find('\n', effect) - effect);
+    EXPECT_NE(line.find("kvWahwahDX.dll"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Z:\\"), std::string::npos) << line;
+  }
+}
+
+// The same settings in the editor's units and in the engine's whole numbers give the
+// same file; the summary shows both forms.
+TEST_F(RenderTool, ValuesInUnitsMatchTheEngineNumbers) {
+  const std::wstring in = Input(MakeWav(Kind::Float32, 2, TestSignal(2, 6000, 0.8)));
+  const ToolResult units = Render({L"--set",      L"mode=triggered",
+                                   L"--set",      L"LowGain=-3.5dB",
+                                   L"--set",      L"HighFreq=2.5kHz",
+                                   L"--set",      L"LowQ=7.4Q",
+                                   L"--set",      L"Attack=20ms",
+                                   L"--set",      L"Release=1.5s",
+                                   L"--set",      L"Tempo=100bpm",
+                                   L"--set",      L"Output=6dB",
+                                   L"--set",      L"Mix=60%",
+                                   L"--automate", L"HighGain:linear:0:-12dB:0.1:6dB",
+                                   L"--automate", L"Wah:sine:0.02:10%:0.12:90%"},
+                                  in, dir.Path(L"units.wav"));
+  ASSERT_EQ(units.exitCode, 0u) << Describe(units);
+  const ToolResult bare = Render({L"--set",      L"Mode=2",
+                                  L"--set",      L"LowGain=-35",
+                                  L"--set",      L"HighFreq=2500",
+                                  L"--set",      L"LowQ=74",
+                                  L"--set",      L"Attack=20",
+                                  L"--set",      L"Release=1500",
+                                  L"--set",      L"Tempo=100",
+                                  L"--set",      L"Output=60",
+                                  L"--set",      L"Mix=60",
+                                  L"--automate", L"HighGain:linear:0:0:0.1:1",
+                                  L"--automate", L"Wah:sine:0.02:0.1:0.12:0.9"},
+                                 in, dir.Path(L"bare.wav"));
+  ASSERT_EQ(bare.exitCode, 0u) << Describe(bare);
+  EXPECT_TRUE(ReadBytes(dir.Path(L"units.wav")) == ReadBytes(dir.Path(L"bare.wav")));
+  for (const ToolResult* r : {&units, &bare}) {
+    EXPECT_NE(r->out.find("  params:  Mode=2 Wah=50 LowFreq=784 LowQ=74 LowGain=-35 "
+                          "HighFreq=2500 HighQ=25 HighGain=-20 Tempo=100 Attack=20 Release=1500 "
+                          "Threshold=-200 Output=60 Mix=60\r\n"),
+              std::string::npos)
+        << Describe(*r);
+    EXPECT_NE(r->out.find("  values:  Mode=Triggered, Wah=50%, LowFreq=784 Hz, LowQ=7.4 Q, "
+                          "LowGain=-3.5 dB, HighFreq=2500 Hz, HighQ=2.5 Q, HighGain=-2.0 dB, "
+                          "Tempo=100 bpm, Attack=20 ms, Release=1500 ms, Threshold=-20.0 dB, "
+                          "Output=6.0 dB, Mix=60%\r\n"),
+              std::string::npos)
+        << Describe(*r);
+    EXPECT_NE(r->out.find("  automated: HighGain linear, 0 s to 0.1 s, -12.0 dB to 6.0 dB\r\n"
+                          "  automated: Wah sine, 0.02 s to 0.12 s, 10% to 90%\r\n"),
+              std::string::npos)
+        << Describe(*r);
+  }
+}
+
+// The README's automation example sweeps the filter by hand: in Manual mode the
+// automation changes the output; without it the tool says why it would not.
+TEST_F(RenderTool, WahAutomationNeedsManualMode) {
+  const std::wstring in = Input(MakeWav(Kind::Float32, 2, TestSignal(2, 8000, 0.8)));
+  const ToolResult still = Render({L"--set", L"Mode=Manual"}, in, dir.Path(L"still.wav"));
+  const ToolResult swept = Render({L"--set", L"Mode=Manual", L"--automate", L"Wah:linear:0:0:4:1"},
+                                  in, dir.Path(L"swept.wav"));
+  const ToolResult idle = Render({L"--automate", L"Wah:linear:0:0:4:1"}, in, dir.Path(L"idle.wav"));
+  for (const ToolResult* r : {&still, &swept, &idle}) ASSERT_EQ(r->exitCode, 0u) << Describe(*r);
+  EXPECT_FALSE(ReadBytes(dir.Path(L"still.wav")) == ReadBytes(dir.Path(L"swept.wav")));
+  EXPECT_NE(swept.out.find("  automated: Wah linear, 0 s to 4 s, 0% to 100%\r\n"),
+            std::string::npos)
+      << Describe(swept);
+  EXPECT_EQ(swept.err, "") << Describe(swept);
+  EXPECT_EQ(still.out.find("automated:"), std::string::npos) << Describe(still);
+  EXPECT_NE(idle.err.find("warning: --automate Wah: in Auto Wah mode Wah only sets where the "
+                          "sweep starts"),
+            std::string::npos)
+      << Describe(idle);
+}
+
 TestWav GoodFloat() { return MakeWav(Kind::Float32, 2, TestSignal(2, 500, 0.5)); }
 
 std::vector<unsigned char> Patched(TestWav w, void (*edit)(TestWav&)) {
@@ -182,6 +296,7 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
     std::vector<unsigned char> file;
     std::vector<std::wstring> options;
     std::vector<const char*> phrases;  // each must appear on stderr
+    unsigned long exitCode = 1;        // 2 for a bad command line
   };
   std::vector<unsigned char> truncated = WavBytes(GoodFloat());
   truncated.resize(truncated.size() - 100);
@@ -222,18 +337,49 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
        {L"--set", L"Foo=1"},
        {"unknown parameter 'Foo'",
         "Mode, Wah, LowFreq, LowQ, LowGain, HighFreq, HighQ, HighGain, Tempo, "
-        "Attack, Release, Threshold, Output, Mix"}},
-      {"value not a number", good, {L"--set", L"Wah=lots"}, {"'lots' is not a whole number"}},
-      {"automate field count", good, {L"--automate", L"Wah:linear:0:0:1"}, {"6 fields, got 5"}},
-      {"automate curve", good, {L"--automate", L"Wah:wobble:0:0:1:1"}, {"unknown curve 'wobble'"}},
-      {"automate value", good, {L"--automate", L"Wah:linear:0:0:1:1.5"}, {"V1 '1.5'", "0 to 1"}},
-      {"automate time", good, {L"--automate", L"Wah:sine:-1:0:1:1"}, {"T0 '-1'"}},
+        "Attack, Release, Threshold, Output, Mix"},
+       2},
+      {"value not a number", good, {L"--set", L"Wah=lots"}, {"'lots' is not a whole number"}, 2},
+      {"value between steps",
+       good,
+       {L"--set", L"LowGain=-3.55dB"},
+       {"--set LowGain=-3.55dB: LowGain goes in steps of 0.1 dB"},
+       2},
+      {"value out of range",
+       good,
+       {L"--set", L"HighFreq=4.1kHz"},
+       {"'4.1kHz' is out of range: HighFreq takes 100 to 4000 Hz"},
+       2},
+      {"unit of another parameter",
+       good,
+       {L"--set", L"Tempo=20ms"},
+       {"'ms' is not a unit of Tempo; it takes bpm"},
+       2},
+      {"bare decimal", good, {L"--set", L"LowGain=-3.5"}, {"or with its unit dB"}, 2},
+      {"automate field count", good, {L"--automate", L"Wah:linear:0:0:1"}, {"6 fields, got 5"}, 2},
+      {"automate curve",
+       good,
+       {L"--automate", L"Wah:wobble:0:0:1:1"},
+       {"unknown curve 'wobble'"},
+       2},
+      {"automate value", good, {L"--automate", L"Wah:linear:0:0:1:1.5"}, {"V1 '1.5'", "0 to 1"}, 2},
+      {"automate value out of range",
+       good,
+       {L"--automate", L"Mix:linear:0:0%:1:101%"},
+       {"V1 '101%' is out of range: Mix takes 0 to 100%"},
+       2},
+      {"automate time", good, {L"--automate", L"Wah:sine:-1:0:1:1"}, {"T0 '-1'"}, 2},
       {"automate order",
        good,
        {L"--automate", L"Wah:linear:2:0:1:1"},
-       {"T1 must be later than T0"}},
-      {"automate name", good, {L"--automate", L"Wha:linear:0:0:1:1"}, {"unknown parameter 'Wha'"}},
-      {"frames", good, {L"--frames", L"0"}, {"--frames 0", "1 to 1048576"}},
+       {"T1 must be later than T0"},
+       2},
+      {"automate name",
+       good,
+       {L"--automate", L"Wha:linear:0:0:1:1"},
+       {"unknown parameter 'Wha'"},
+       2},
+      {"frames", good, {L"--frames", L"0"}, {"--frames 0", "1 to 1048576"}, 2},
       {"system source on float", good, {L"--source", L"system"}, {"16-bit PCM files only"}},
       {"unknown preset",
        good,
@@ -248,11 +394,108 @@ TEST_F(RenderTool, BadInputFailsWithAClearMessageAndLeavesNoFile) {
     args.push_back(folder.Path(L"in.wav"));
     args.push_back(folder.Path(L"out.wav"));
     const ToolResult r = RunProgram(L"wahwah-render.exe", args);
-    EXPECT_NE(r.exitCode, 0u) << Describe(r);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
     for (const char* phrase : c.phrases)
       EXPECT_NE(r.err.find(phrase), std::string::npos) << Describe(r);
     EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"in.wav"}) << "a file was left behind";
   }
+}
+
+// Help and version on stdout with exit 0; a bad command line exits 2 with the usage line.
+TEST_F(RenderTool, HelpVersionAndUnknownOptions) {
+  const char kUsageLine[] = "usage: wahwah-render [options] INPUT.wav OUTPUT.wav";
+  struct Case {
+    std::vector<std::wstring> args;
+    unsigned long exitCode;
+    const char* out;  // must appear on stdout (null: stdout empty)
+    const char* err;  // must appear on stderr (null: stderr empty)
+  };
+  const std::wstring in = Input(GoodFloat()), out = dir.Path(L"out.wav");
+  const Case cases[] = {
+      {{L"-h"}, 0, kUsageLine, nullptr},
+      {{L"--help", in, out}, 0, "--automate NAME:CURVE:T0:V0:T1:V1", nullptr},
+      {{L"--version"}, 0, "wahwah-render 1.0.0 (", nullptr},
+      {{L"--frobnicate", in, out}, 2, nullptr, "error: unknown option --frobnicate"},
+      {{L"-x", in, out}, 2, nullptr, "error: unknown option -x"},
+      {{L"--frobnicate=3", in, out}, 2, nullptr, kUsageLine},
+      {{L"-q", in, out}, 2, nullptr, kUsageLine},
+      {{}, 2, nullptr, kUsageLine},
+      {{L"--set", L"Wah=lots", in, out}, 2, nullptr, kUsageLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "first argument " << (c.args.empty() ? "(none)" : Narrow(c.args[0])));
+    const ToolResult r = RunProgram(L"wahwah-render.exe", c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    if (c.out)
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << Describe(r);
+    else
+      EXPECT_EQ(r.out, "") << Describe(r);
+    if (c.err)
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << Describe(r);
+    else
+      EXPECT_EQ(r.err, "") << Describe(r);
+  }
+  EXPECT_EQ(dir.Files(), std::vector<std::wstring>{L"in.wav"});
+}
+
+void Put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A streaming writer (sox to a pipe, a recorder cut short) leaves sizes it could not go
+// back to fix: the data then runs to the end of the file, and the render is the one of
+// the finished file.
+TEST_F(RenderTool, StreamingSizesReadToTheEndOfTheFile) {
+  struct Case {
+    const char* name;
+    uint32_t riff, data;
+  };
+  const Case cases[] = {
+      {"0xFFFFFFFF both", 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"0 both", 0, 0},
+      {"sox to a pipe", 0x7FFFF024u, 0x7FFFF000u},
+      {"data 0xFFFFFFFF only", 0, 0xFFFFFFFFu},
+  };
+  for (Kind kind : {Kind::Pcm16, Kind::Float32}) {
+    const std::vector<unsigned char> finished =
+        WavBytes(MakeWav(kind, 2, TestSignal(2, 3000, 0.7)));
+    WriteBytes(dir.Path(L"finished.wav"), finished);
+    const ToolResult ref = Render({L"--quiet"}, dir.Path(L"finished.wav"), dir.Path(L"ref.wav"));
+    ASSERT_EQ(ref.exitCode, 0u) << Describe(ref);
+    const size_t data = std::string(finished.begin(), finished.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", kind " << static_cast<int>(kind));
+      std::vector<unsigned char> streamed = finished;
+      Put32(streamed, 4, c.riff);
+      Put32(streamed, data + 4, c.data);
+      WriteBytes(dir.Path(L"streamed.wav"), streamed);
+      const ToolResult r = Render({}, dir.Path(L"streamed.wav"), dir.Path(L"out.wav"));
+      ASSERT_EQ(r.exitCode, 0u) << Describe(r);
+      EXPECT_NE(r.out.find("frames:  3000 "), std::string::npos) << Describe(r);
+      EXPECT_TRUE(ReadBytes(dir.Path(L"out.wav")) == ReadBytes(dir.Path(L"ref.wav")));
+    }
+  }
+}
+
+TEST_F(RenderTool, ADirectoryIsNoWaveFile) {
+  const std::wstring in = Input(GoodFloat());
+  CreateDirectoryW(dir.Path(L"folder").c_str(), nullptr);
+  const struct {
+    std::wstring in, out;
+    const char* phrase;
+  } cases[] = {
+      {dir.Path(L"folder"), dir.Path(L"out.wav"), "folder: is a directory, not a WAVE file"},
+      {in, dir.Path(L"folder"), "folder: is a directory; name the output file"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = Render({}, c.in, c.out);
+    EXPECT_EQ(r.exitCode, 1u) << Describe(r);
+    EXPECT_NE(r.err.find(c.phrase), std::string::npos) << Describe(r);
+    EXPECT_EQ(dir.Files(), std::vector<std::wstring>{L"in.wav"}) << "a file was left behind";
+  }
+  RemoveDirectoryW(dir.Path(L"folder").c_str());
 }
 
 TEST_F(RenderTool, OutputIntoAMissingFolderFailsWithoutLeftovers) {

@@ -29,12 +29,41 @@ check "Mode by name with a blank reached the tool" \
 rc=$?
 check "relative names and --opt=FILE work (log: $(cat "$dir/log"))" '[ $rc -eq 0 ] && [ -s "$sub/rel.wav" ]'
 check "summary printed" 'grep -q "Mode=1 Wah=50" "$dir/log"'
+check "summary names the files as given (log: $(cat "$dir/log"))" \
+  'grep -q "^wahwah-render: in put.wav -> rel.wav" "$dir/log"'
+check "summary names the DLL by its Linux path" \
+  'grep -q "^  effect:  $KV_BUILD/bin/kvWahwahDX.dll" "$dir/log"'
+check "no Windows form of a path in the summary" '! grep -q "Z:\\\\" "$dir/log"'
 
 "$wrapper" "$sub/missing.wav" "$sub/x.wav" >"$dir/log" 2>&1
 rc=$?
 check "a failed render exits 1" '[ $rc -eq 1 ]'
 check "and says why" 'grep -q "cannot open the file" "$dir/log"'
 check "and leaves no file" '[ ! -e "$sub/x.wav" ]'
+
+# "-" (standard input or output) reaches the tool as it is, not as a file of the
+# current folder: the tool reads the piped file, or (a tool without it) names "-".
+"$wrapper" --quiet - "$sub/piped.wav" <"$sub/in put.wav" >"$dir/log" 2>&1
+rc=$?
+check "\"-\" passes untranslated (log: $(cat "$dir/log"))" \
+  '{ [ $rc -eq 0 ] && [ -s "$sub/piped.wav" ]; } || grep -q "error: -: " "$dir/log"'
+
+# --arch=64 runs the 64-bit build: bin64/ and its prefix.
+if [ -f "$KV_BUILD/bin64/wahwah-render.exe" ]; then
+  "$wrapper" --arch=64 --quiet --save-settings "$sub/s64.bin" "$sub/in put.wav" "$sub/o64.wav" \
+    >"$dir/log" 2>&1
+  rc=$?
+  check "--arch=64 renders (log: $(cat "$dir/log"))" '[ $rc -eq 0 ] && [ -s "$sub/o64.wav" ]'
+  check "and saves the same settings record" 'cmp -s "$sub/s64.bin" "$sub/my settings.bin"'
+fi
+mkdir -p "$dir/only32/bin"
+KV_BUILD="$dir/only32" "$wrapper" --arch=64 "$sub/in put.wav" "$sub/x.wav" >"$dir/log" 2>&1
+rc=$?
+check "--arch=64 looks in bin64/ (log: $(cat "$dir/log"))" \
+  '[ $rc -eq 1 ] && grep -q "only32/bin64/wahwah-render.exe not found" "$dir/log"'
+"$wrapper" --arch=16 "$sub/in put.wav" "$sub/x.wav" >"$dir/log" 2>&1
+rc=$?
+check "a bad --arch exits 2" '[ $rc -eq 2 ] && grep -q "takes 32 or 64" "$dir/log"'
 
 [ $fails -eq 0 ] && echo "wrapper: all checks passed"
 exit $((fails > 0))

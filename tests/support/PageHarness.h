@@ -8,6 +8,7 @@
 #include <strmif.h>
 #include <string>
 #include "IQvPlugInProp.h"
+#include "tests/support/UnixCommand.h"  // RunUnix, HaveXdotool
 
 // A filter and a page from the DLL beside the test program; the page is activated into
 // a visible top-level window of the test thread.
@@ -57,9 +58,6 @@ HWND WaitForWindow(const char* className, const char* title, DWORD timeoutMs);
 // The page dialog inside a frame (the window holding control 10110), or null.
 HWND FindPageWindow(HWND frame);
 
-// Runs a Linux program (for example xdotool) and waits for it; its exit code or -1.
-int RunUnix(const std::string& commandLine);
-bool HaveXdotool();
 // A press at from (screen coordinates), two moves by dx, dy with pauses, and the release,
 // as a person drags: xdotool's exit code.
 int DragWithPointer(POINT from, int dx, int dy);

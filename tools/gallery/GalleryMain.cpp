@@ -1,7 +1,8 @@
 // wahwah-gallery: every skinned control class in each of its states on one window over the
 // skin's background, captured to a bitmap file.
-//   wahwah-gallery [OUTPUT.bmp] [--hold]
+//   wahwah-gallery [OUTPUT.bmp] [--hold] | --captions
 // Without --hold the program captures its window and exits; with it the window stays open.
+// --captions lists each state's class and caption instead, one a line.
 #include <windows.h>
 
 #include <stdio.h>
@@ -16,6 +17,7 @@
 #include "controls/SkinDraw.h"
 #include "controls/Slider.h"
 #include "controls/StaticControls.h"
+#include "editor/PageLayout.h"
 
 namespace {
 
@@ -50,47 +52,55 @@ const char* ClassOf(Kind k) {
   return "";
 }
 
+// A control at its place on the page (PageLayout.h).
+constexpr Item OnPage(int id, Kind kind, DWORD style, const char* text, int image, int image2,
+                      int lo, int hi, int value, int ticks, Look look) {
+  const PageCell cell = PageCellOf(id);
+  return Item{kind,   cell.x, cell.y, cell.width, cell.height, style, text,   image,
+              image2, lo,     hi,     value,      ticks,       look,  nullptr};
+}
+
 // The page as the editor lays it out, in a realistic state (mode Triggered).
 // clang-format off
 const Item kPage[] = {
-    {kButton, 16, 16, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 69, 16, 76, 21, 0, "Undo", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 148, 16, 61, 21, 0, "Setup A", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 209, 16, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 227, 16, 76, 21, 0, "Reset", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 306, 16, 76, 21, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 385, 16, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kButton, 69, 44, 76, 21, BTNS_CYCLE, "Triggered", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, nullptr},
-    {kMeter, 148, 44, 154, 12, 0x60, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 620, 0, kPlain, nullptr},
-    {kEdit, 70, 73, 40, 21, 0x87, "50", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 76, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kPlain, nullptr},
-    {kEdit, 70, 96, 40, 21, 0x87, "120", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kDisabled, nullptr},
-    {kSlider, 145, 99, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 1, 300, 120, 20, kDisabled, nullptr},
-    {kEdit, 70, 119, 40, 21, 0x86, "200", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 122, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 1000, 200, 50, kPlain, nullptr},
-    {kEdit, 70, 142, 40, 21, 0x86, "300", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 145, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 2000, 300, 100, kPlain, nullptr},
-    {kEdit, 70, 183, 40, 21, 0x86, "2020", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 186, 78, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 2020, 500, kPlain, nullptr},
-    {kEdit, 225, 183, 40, 21, 0x87, "2.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 267, 183, 40, 21, 0x87, "-2.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 70, 206, 40, 21, 0x86, "784", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 209, 78, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 784, 500, kPlain, nullptr},
-    {kEdit, 225, 206, 40, 21, 0x87, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 267, 206, 40, 21, 0x87, "-1.1", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kEdit, 70, 237, 40, 21, 0x87, "100", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 240, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 100, 10, kPlain, nullptr},
-    {kEdit, 70, 260, 40, 21, 0x87, "12.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 145, 263, 160, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 360, 120, 30, kPlain, nullptr},
-    {kEdit, 344, 58, 40, 21, 0x87, "-20.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kSlider, 355, 86, 18, 152, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -200, 13, kPlain, nullptr},
+    OnPage(IDC_BYPASS, kButton, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_UNDO, kButton, 0, "Undo", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_SETUP, kButton, 0, "Setup A", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_SETUP_MENU, kButton, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_RESET, kButton, 0, "Reset", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_PRESETS, kButton, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_HELP_BUTTON, kButton, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_MODE, kButton, BTNS_CYCLE, "Triggered", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_SWEEP_METER, kMeter, 0x60, nullptr, IDR_SWEEP_METER_UNLIT, IDR_SWEEP_METER_LIT, 0, 1000, 620, 0, kPlain),
+    OnPage(IDC_WAH_FIELD, kEdit, 0x87, "50", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_WAH_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kPlain),
+    OnPage(IDC_TEMPO_FIELD, kEdit, 0x87, "120", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kDisabled),
+    OnPage(IDC_TEMPO_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 1, 300, 120, 20, kDisabled),
+    OnPage(IDC_ATTACK_FIELD, kEdit, 0x86, "200", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_ATTACK_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 1000, 200, 50, kPlain),
+    OnPage(IDC_RELEASE_FIELD, kEdit, 0x86, "300", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_RELEASE_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 10, 2000, 300, 100, kPlain),
+    OnPage(IDC_HIGHFREQ_FIELD, kEdit, 0x86, "2020", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_HIGHFREQ_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 2020, 500, kPlain),
+    OnPage(IDC_HIGHQ_FIELD, kEdit, 0x87, "2.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_HIGHGAIN_FIELD, kEdit, 0x87, "-2.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_LOWFREQ_FIELD, kEdit, 0x86, "784", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_LOWFREQ_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 100, 4000, 784, 500, kPlain),
+    OnPage(IDC_LOWQ_FIELD, kEdit, 0x87, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_LOWGAIN_FIELD, kEdit, 0x87, "-1.1", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_MIX_FIELD, kEdit, 0x87, "100", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_MIX_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 100, 10, kPlain),
+    OnPage(IDC_OUTPUT_FIELD, kEdit, 0x87, "12.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_OUTPUT_SLIDER, kSlider, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 360, 120, 30, kPlain),
+    OnPage(IDC_THRESHOLD_FIELD, kEdit, 0x87, "-20.0", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_THRESHOLD_SLIDER, kSlider, SLDS_VERTICAL, nullptr, IDR_THRESHOLD_THUMB, 0, -600, 0, -200, 13, kPlain),
     // A loud moment that reached full scale on both channels: both peak lines at 0 dB,
     // the readout 0.0 on both sides and both clip lights lit; the levels have fallen since.
-    {kMeter, 343, 89, 12, 144, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -180, 0, kPeakHold, nullptr},
-    {kMeter, 373, 89, 12, 144, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -240, 0, kPeakHold, nullptr},
-    {kText, 338, 250, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kImage, 343, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
-    {kImage, 373, 262, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, nullptr},
+    OnPage(IDC_INPUT_METER_LEFT, kMeter, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -180, 0, kPeakHold),
+    OnPage(IDC_INPUT_METER_RIGHT, kMeter, 0x9, nullptr, IDR_INPUT_METER_UNLIT, IDR_INPUT_METER_LIT, -600, 0, -240, 0, kPeakHold),
+    OnPage(IDC_PEAK_READOUT, kText, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_CLIP_LIGHT_1, kImage, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain),
+    OnPage(IDC_CLIP_LIGHT_2, kImage, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain),
 };
 // clang-format on
 
@@ -106,10 +116,10 @@ const Item kStates[] = {
     {kButton, P, 74, 76, 21, 0, "Bypass", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kLitDisabled, "lit, disabled"},
     {kButton, P + 92, 74, 76, 21, BTNS_DROPDOWN, "Presets", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "drop-down"},
     {kButton, P + 184, 74, 76, 21, BTNS_CYCLE, "Auto Wah", IDR_BUTTON_FACE, IDR_BUTTON_FACE_PRESSED, 0, 0, 0, 0, kPlain, "cycle"},
-    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPressed, "15"},
-    {kButton, P + 300, 74, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kLit, "24"},
-    {kButton, P + 334, 74, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kLit, "50"},
-    {kButton, P + 394, 74, 61, 21, 0, "Setup B", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPressed, "61"},
+    {kButton, P + 276, 74, 15, 21, BTNS_DROPDOWN, "", IDR_ARROW_FACE, IDR_ARROW_FACE_PRESSED, 0, 0, 0, 0, kPressed, "arrow"},
+    {kButton, P + 306, 74, 24, 21, 0, "?", IDR_HELP_FACE, IDR_HELP_FACE_PRESSED, 0, 0, 0, 0, kLit, "help"},
+    {kButton, P + 334, 74, 50, 21, 0, "Bypass", IDR_BYPASS_FACE, IDR_BYPASS_FACE_PRESSED, 0, 0, 0, 0, kLit, "bypass"},
+    {kButton, P + 394, 74, 61, 21, 0, "Setup B", IDR_SETUP_FACE, IDR_SETUP_FACE_PRESSED, 0, 0, 0, 0, kPressed, "setup"},
     {kSlider, P, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 25, 10, kPlain, "enabled"},
     {kSlider, P + 156, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 50, 10, kFocused, "focused"},
     {kSlider, P + 312, 134, 136, 20, 0, nullptr, IDR_SLIDER_THUMB, 0, 0, 100, 75, 10, kDisabled, "disabled"},
@@ -119,7 +129,7 @@ const Item kStates[] = {
     {kEdit, P + 210, 192, 40, 21, 0x80, "7.4", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kPlain, "left"},
     {kEdit, P + 280, 192, 40, 21, 0x82, "4.5", IDR_EDIT_FACE, 0, 0, 0, 0, 0, kEditing, "inline editor"},
     {kText, P, 250, 64, 14, 0, "Label", 0, 0, 0, 0, 0, 0, kPlain, "text"},
-    {kText, P + 80, 251, 52, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
+    {kText, P + 76, 251, 60, 11, 0x101, nullptr, 0, 0, 0, 0, 0, 0, kPlain, "readout"},
     {kImage, P + 160, 252, 12, 9, 0, nullptr, IDB_LED_OFF, 0, 0, 0, 0, 0, kPlain, "off"},
     {kImage, P + 190, 252, 12, 9, 0, nullptr, IDB_LED_HELD, 0, 0, 0, 0, 0, kPlain, "dim"},
     {kImage, P + 220, 252, 12, 9, 0, nullptr, IDB_LED_LIT, 0, 0, 0, 0, 0, kPlain, "lit"},
@@ -373,6 +383,10 @@ int main(int argc, char** argv) {
   const char* output = "gallery.bmp";
   bool hold = false;
   for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--captions") == 0) {
+      for (const Item& item : kStates) printf("%s: %s\n", ClassOf(item.kind), item.caption);
+      return 0;
+    }
     if (strcmp(argv[i], "--hold") == 0)
       hold = true;
     else

@@ -1,9 +1,13 @@
 #include "tools/render/EffectControl.h"
 #include <cstdio>
 #include "tools/render/ParamNames.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/WavWriter.h"
+#include "kvGuids.h"
+#include "presets/PresetLocation.h"
 #include "presets/PresetLookup.h"
+#include "presets/PresetStore.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -15,14 +19,14 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = "cannot open settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+    *error = "cannot open settings file " + ShownPath(path) + ": " + SystemMessage(GetLastError());
     return false;
   }
   LARGE_INTEGER size = {};
   GetFileSizeEx(file, &size);
   bool ok = size.QuadPart == static_cast<LONGLONG>(kSettingsBytes);
   if (!ok) {
-    *error = "settings file " + Utf8(path) + " holds " + std::to_string(size.QuadPart) +
+    *error = "settings file " + ShownPath(path) + " holds " + std::to_string(size.QuadPart) +
              " bytes; a kv:Wahwah settings record is exactly " + std::to_string(kSettingsBytes);
   } else {
     out->resize(kSettingsBytes);
@@ -30,7 +34,8 @@ bool ReadSmallFile(const std::wstring& path, std::vector<unsigned char>* out, st
     ok = ReadFile(file, out->data(), static_cast<DWORD>(kSettingsBytes), &got, nullptr) &&
          got == kSettingsBytes;
     if (!ok)
-      *error = "cannot read settings file " + Utf8(path) + ": " + SystemMessage(GetLastError());
+      *error =
+          "cannot read settings file " + ShownPath(path) + ": " + SystemMessage(GetLastError());
   }
   CloseHandle(file);
   return ok;
@@ -46,7 +51,42 @@ void WarnClamped(const std::string& source, const ParamBlock& asked, const Param
   }
 }
 
+std::wstring FromAnsi(const char* text) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+  wide.pop_back();
+  return wide;
+}
+
+// ANSI form of a path, or "" when it has characters the code page lacks (the profile
+// functions that read the preset file take ANSI names).
+std::string ToAnsi(const std::wstring& text) {
+  char ansi[MAX_PATH * 2];
+  BOOL lossy = FALSE;
+  const int n =
+      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, sizeof ansi, nullptr, &lossy);
+  return n > 0 && !lossy ? std::string(ansi) : std::string();
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
+
+std::string PresetFileInfo::Describe() const {
+  if (path.empty())
+    return "the preset file's folder is not known: the plug-in is not registered and the "
+           "folder of its DLL cannot be named (put " KV_PRESET_FILE_NAME
+           " beside kvWahwahDX.dll, or register it with regsvr32)";
+  const std::string shown = ShownPath(FromAnsi(path.c_str()));
+  if (exists) return "the preset file " + shown;
+  return "a preset file: there is none at " + shown + " (" + where +
+         "; put " KV_PRESET_FILE_NAME " there, or save a preset from the editor)";
+}
 
 bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   HRESULT hr =
@@ -58,6 +98,7 @@ bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   hr = filter->QueryInterface(IID_IStaticFilterPreset,
                               reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
+  m_dllPath = ModulePathOf(*reinterpret_cast<void**>(filter));
   hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
 }
@@ -75,10 +116,10 @@ bool EffectControl::LoadSettings(const std::wstring& path, std::string* error) {
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   hr = m_persist->Load(stream.Get());
   if (hr == E_FAIL) {
-    *error = Utf8(path) + " is not a kv:Wahwah settings record";
+    *error = ShownPath(path) + " is not a kv:Wahwah settings record";
     return false;
   }
-  return !Failed(hr, "the effect refused the settings in " + Utf8(path), error);
+  return !Failed(hr, "the effect refused the settings in " + ShownPath(path), error);
 }
 
 bool EffectControl::SaveSettings(const std::wstring& path, std::string* error) {
@@ -120,8 +161,28 @@ bool EffectControl::ApplyBuiltInPreset(const std::wstring& name, bool* found, st
   return true;
 }
 
-bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings,
-                                    bool* found, std::string* error) {
+PresetFileInfo EffectControl::FindPresetFile() const {
+  PresetFileInfo info;
+  char identifier[kPresetIdentSize];
+  BuildClassKeyPath(CLSID_kvWahwah, identifier, sizeof identifier);
+  char path[MAX_PATH * 2];
+  // The registry alone first (no module), to say which of the two places it was.
+  if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, nullptr, path, sizeof path)) {
+    info.path = path;
+    info.where = "the folder the registry names for the plug-in";
+  } else if (!m_dllPath.empty()) {
+    const std::wstring folder = m_dllPath.substr(0, m_dllPath.find_last_of(L"\\/") + 1);
+    info.path = ToAnsi(folder + L"" KV_PRESET_FILE_NAME);
+    info.where = "beside the DLL that runs the effect; the registry names no folder";
+  }
+  info.exists = !info.path.empty() && IsFile(info.path);
+  return info;
+}
+
+bool EffectControl::ApplyFilePreset(const std::wstring& name, const PresetFileInfo& file,
+                                    std::vector<std::string>* warnings, bool* found,
+                                    std::string* error) {
+  if (!file.exists) return true;
   // Preset names are ANSI text in the preset file.
   char ansi[512];
   BOOL lossy = FALSE;
@@ -130,7 +191,7 @@ bool EffectControl::ApplyFilePreset(const std::wstring& name, std::vector<std::s
   ParamBlock block;
   if (!ReadValues(&block, error)) return false;
   int version = 0;
-  if (!FindPresetParams(ansi, &block, &version)) return true;
+  if (!FindPresetParamsInFile(file.path.c_str(), ansi, &block, &version)) return true;
   *found = true;
   HRESULT hr = m_props->SetAllParams(&block);
   if (Failed(hr, "the effect could not apply preset " + Utf8(name), error)) return false;
@@ -144,7 +205,8 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
                                 std::string* error) {
   bool found = false;
   if (!ApplyBuiltInPreset(name, &found, error)) return false;
-  if (!found && !ApplyFilePreset(name, warnings, &found, error)) return false;
+  const PresetFileInfo file = FindPresetFile();
+  if (!found && !ApplyFilePreset(name, file, warnings, &found, error)) return false;
   if (found) return true;
   std::string builtIns;
   ULONG count = 0;
@@ -156,7 +218,7 @@ bool EffectControl::ApplyPreset(const std::wstring& name, std::vector<std::strin
     builtIns += (builtIns.empty() ? "\"" : ", \"") + Utf8(text) + "\"";
   }
   *error = "no preset named \"" + Utf8(name) + "\" among the built-in presets (" + builtIns +
-           ") or in the preset file";
+           ") or in " + file.Describe();
   return false;
 }
 

@@ -11,6 +11,16 @@
 #include "IQvPlugInProp.h"
 #include "tools/render/RenderOptions.h"
 
+// Where --preset looks for the preset file: the registry's folder first, as the
+// editor's store does, else the folder of the DLL the filter runs in.
+struct PresetFileInfo {
+  std::string path;   // ANSI, "" when no folder is known
+  std::string where;  // how the folder was found
+  bool exists = false;
+  // "the preset file PATH", or what is missing and what to do, for a message.
+  std::string Describe() const;
+};
+
 class EffectControl {
 public:
   bool Attach(IBaseFilter* filter, std::string* error);
@@ -30,9 +40,11 @@ public:
 
 private:
   bool ApplyBuiltInPreset(const std::wstring& name, bool* found, std::string* error);
-  bool ApplyFilePreset(const std::wstring& name, std::vector<std::string>* warnings, bool* found,
-                       std::string* error);
+  PresetFileInfo FindPresetFile() const;
+  bool ApplyFilePreset(const std::wstring& name, const PresetFileInfo& file,
+                       std::vector<std::string>* warnings, bool* found, std::string* error);
 
+  std::wstring m_dllPath;  // the module holding the filter's code
   Microsoft::WRL::ComPtr<IQvPlugInProp> m_props;
   Microsoft::WRL::ComPtr<IPersistStream> m_persist;
   Microsoft::WRL::ComPtr<IStaticFilterPreset> m_presets;

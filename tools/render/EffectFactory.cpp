@@ -2,6 +2,7 @@
 #include <wrl/client.h>
 #include <vector>
 #include "kvGuids.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 
 using Microsoft::WRL::ComPtr;
@@ -24,11 +25,11 @@ HRESULT CreateFromDll(IBaseFilter** out, std::string* origin, std::string* error
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(out));
   if (FAILED(hr)) {
-    *error =
-        "cannot create the kv:Wahwah filter from " + Utf8(DllBesideTool()) + ": " + HResultText(hr);
+    *error = "cannot create the kv:Wahwah filter from " + ShownPath(DllBesideTool(), false) + ": " +
+             HResultText(hr);
     return hr;
   }
-  *origin = Utf8(DllBesideTool());
+  *origin = ShownPath(DllBesideTool(), false) + " (not registered: the DLL beside the tool)";
   return S_OK;
 }
 
@@ -40,7 +41,7 @@ HRESULT GetClassObjectBesideTool(REFCLSID clsid, IClassFactory** out, std::strin
   HMODULE dll = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!dll) {
     const DWORD code = GetLastError();
-    *error = "kv:Wahwah is not registered and " + Utf8(path) +
+    *error = "kv:Wahwah is not registered and " + ShownPath(path, false) +
              " cannot be loaded: " + SystemMessage(code);
     return HRESULT_FROM_WIN32(code);
   }
@@ -48,11 +49,11 @@ HRESULT GetClassObjectBesideTool(REFCLSID clsid, IClassFactory** out, std::strin
   auto getClassObject = reinterpret_cast<GetClassObjectFn>(
       reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
   if (!getClassObject) {
-    *error = Utf8(path) + " has no DllGetClassObject export";
+    *error = ShownPath(path, false) + " has no DllGetClassObject export";
     return E_NOINTERFACE;
   }
   const HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(out));
-  if (FAILED(hr)) *error = Utf8(path) + " does not serve the class: " + HResultText(hr);
+  if (FAILED(hr)) *error = ShownPath(path, false) + " does not serve the class: " + HResultText(hr);
   return hr;
 }
 
@@ -60,7 +61,10 @@ HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error)
   HRESULT hr = CoCreateInstance(CLSID_kvWahwah, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(out));
   if (SUCCEEDED(hr)) {
-    *origin = "registered server";
+    // The module that holds the object's code: the DLL the registration points at.
+    const std::wstring dll = ModulePathOf(*reinterpret_cast<void**>(*out));
+    *origin =
+        (dll.empty() ? std::string("kv:Wahwah") : ShownPath(dll, false)) + " (registered server)";
     return hr;
   }
   return CreateFromDll(out, origin, error);

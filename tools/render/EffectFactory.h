@@ -5,7 +5,7 @@
 #include <strmif.h>
 #include <string>
 
-// origin receives where the filter came from, for the summary.
+// origin receives the DLL the filter came from and how it was found, for the summary.
 HRESULT CreateEffect(IBaseFilter** out, std::string* origin, std::string* error);
 
 // The class object of one of kv:Wahwah's classes (the filter, its page) from the DLL

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
+#include "engine/ParamTable.h"
 #include "tools/render/EffectControl.h"
 #include "tools/render/EffectFactory.h"
 #include "tools/render/ProgressDisplay.h"
@@ -11,6 +12,7 @@
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderSummary.h"
 #include "tools/render/SampleConvert.h"
+#include "tools/render/ShownPath.h"
 #include "tools/render/SinkState.h"
 #include "tools/render/TextUtil.h"
 #include "tools/render/ToolMain.h"
@@ -35,7 +37,21 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
   return TRUE;
 }
 
+// The input or output as messages and the summary name it.
+std::string InputName(const RenderOptions& options) {
+  return IsStdStream(options.input) ? "standard input" : ShownPath(options.input);
+}
+std::string OutputName(const RenderOptions& options) {
+  return IsStdStream(options.output) ? "standard output" : ShownPath(options.output);
+}
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool SamePath(const std::wstring& a, const std::wstring& b) {
+  if (IsStdStream(a) || IsStdStream(b)) return false;
   wchar_t fa[MAX_PATH * 4], fb[MAX_PATH * 4];
   DWORD na = GetFullPathNameW(a.c_str(), MAX_PATH * 4, fa, nullptr);
   DWORD nb = GetFullPathNameW(b.c_str(), MAX_PATH * 4, fb, nullptr);
@@ -46,16 +62,16 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 bool PrepareInput(const RenderOptions& options, WavInput* input, AudioFormat* fed,
                   std::string* error) {
   if (!ReadWavFile(options.input, input, error)) {
-    *error = Utf8(options.input) + ": " + *error;
+    *error = InputName(options) + ": " + *error;
     return false;
   }
-  for (const std::string& w : input->warnings) Warn(Utf8(options.input) + ": " + w);
+  for (const std::string& w : input->warnings) Warn(InputName(options) + ": " + w);
   if (options.systemSource && options.hasFrames)
     Warn("--frames has no effect with --source system: the WAVE Parser sizes its media samples");
   *fed = input->format;
   if (options.hasFormat) fed->sample = options.format;
   if (options.systemSource && input->format.sample != SampleFormat::Pcm16) {
-    *error = "--source system reads 16-bit PCM files only; " + Utf8(options.input) + " holds " +
+    *error = "--source system reads 16-bit PCM files only; " + InputName(options) + " holds " +
              SampleFormatName(input->format.sample) + " samples";
     return false;
   }
@@ -116,7 +132,7 @@ bool CreateEndFilters(const RenderOptions& options, const AudioFormat& fed,
 // record, and the output file.
 bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* effect,
                 IBaseFilter* writer, EffectControl* control, RenderGraph* graph,
-                RenderSummary* summary, WavWriter* file, const AudioFormat& fed,
+                RenderSummary* summary, WavWriter* file, const AudioFormat& fed, uint64_t frames,
                 std::string* error) {
   return graph->Create(error) &&
          (options.systemSource ? graph->AddSystemSource(options.input, error)
@@ -124,18 +140,34 @@ bool BuildGraph(const RenderOptions& options, IBaseFilter* source, IBaseFilter* 
          graph->Connect(effect, writer, error) && ApplyStreamSettings(options, control, error) &&
          control->ReadValues(&summary->params, error) &&
          (options.settingsOut.empty() || control->SaveSettings(options.settingsOut, error)) &&
-         file->Create(options.output, fed, error);
+         (IsStdStream(options.output)
+              ? file->CreateOnStandardOutput(fed, frames * BlockAlign(fed), error)
+              : file->Create(options.output, fed, error));
+}
+
+// Automation the mode makes pointless: in Auto Wah, Wah only places the sweep's start.
+void WarnIdleAutomation(const RenderOptions& options, const ParamBlock& start) {
+  bool wah = false, mode = false;
+  for (const AutomationRequest& a : options.automations) {
+    wah |= a.index == kParamWah;
+    mode |= a.index == kParamMode;
+  }
+  if (wah && !mode && start.v[kParamMode] == kModeAutoWah)
+    Warn(
+        "--automate Wah: in Auto Wah mode Wah only sets where the sweep starts, read once "
+        "at the start of the stream; add --set Mode=Manual to move the filter with it");
 }
 
 void FillSummary(const RenderOptions& options, const AudioFormat& fed, const SinkState& sink,
                  RenderSummary* summary) {
-  summary->input = Utf8(options.input);
-  summary->output = Utf8(options.output);
+  summary->input = InputName(options);
+  summary->output = OutputName(options);
   summary->format = fed;
   summary->framesPerSample = options.systemSource ? 0 : options.frames;
   summary->systemSource = options.systemSource;
   summary->bypass = options.bypass;
   summary->frames = sink.frames.load();
+  summary->automations = options.automations;
   for (int c = 0; c < fed.channels; ++c) {
     summary->peak[c] = sink.meter.Peak(c);
     summary->clips[c] = sink.meter.Clips(c);
@@ -143,7 +175,13 @@ void FillSummary(const RenderOptions& options, const AudioFormat& fed, const Sin
 }
 
 int Render(const RenderOptions& options) {
+  if (options.version) {
+    printf("%s %s (%d-bit)\n", kTool, kToolVersion, static_cast<int>(sizeof(void*) * 8));
+    return kExitOk;
+  }
   if (SamePath(options.input, options.output)) return Fail("the output must not be the input file");
+  if (!IsStdStream(options.output) && IsDirectory(options.output))
+    return Fail(OutputName(options) + ": is a directory; name the output file");
   WavInput input;
   AudioFormat fed;
   std::vector<unsigned char> samples;
@@ -166,8 +204,9 @@ int Render(const RenderOptions& options) {
   RenderGraph graph;
   if (!CreateEndFilters(options, fed, &samples, input.frames, &sink, &source, &writer, &error) ||
       !BuildGraph(options, source.Get(), effect.Get(), writer.Get(), &control, &graph, &summary,
-                  &file, fed, &error))
+                  &file, fed, input.frames, &error))
     return Fail(error);
+  WarnIdleAutomation(options, summary.params);
 
   ProgressDisplay progress(!options.quiet, input.frames, fed.samplesPerSec);
   const bool ran = graph.Run(&sink, &progress, &summary.wallSeconds, &error);
@@ -179,7 +218,8 @@ int Render(const RenderOptions& options) {
                 std::to_string(input.frames) + " frames reached the writer");
   if (!file.Commit(&error)) return Fail(error);
   FillSummary(options, fed, sink, &summary);
-  if (!options.quiet) PrintSummary(summary, stdout);
+  // With the samples on standard output, the summary goes with the messages.
+  if (!options.quiet) PrintSummary(summary, IsStdStream(options.output) ? stderr : stdout);
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "StreamUnits.h"
 #include "tools/render/ParamNames.h"
+#include "tools/render/ParamUnits.h"
 #include "tools/render/TextUtil.h"
 
 namespace {
@@ -13,15 +14,22 @@ namespace {
 const char kUsage[] =
     "usage: wahwah-render [options] INPUT.wav OUTPUT.wav\n"
     "Runs INPUT.wav through kv:Wahwah in a DirectShow filter graph and writes OUTPUT.wav.\n"
+    "'-' reads standard input or writes standard output (WAVE; the summary then goes to\n"
+    "standard error): sox in.flac -t wav - | wahwah-render - - | sox -t wav - out.flac\n"
     "\n"
-    "  --set NAME=VALUE     set a parameter to an engineering value (Hz, Q x 10, tenths of\n"
-    "                       a dB, BPM, ms, percent); Mode also by name: Manual, \"Auto Wah\",\n"
-    "                       Triggered. Labels: Mode Wah LowFreq LowQ LowGain HighFreq HighQ\n"
-    "                       HighGain Tempo Attack Release Threshold Output Mix\n"
+    "  --set NAME=VALUE     set a parameter: a value with its unit (LowGain=-3.5dB,\n"
+    "                       HighFreq=2.5kHz, LowQ=7.4Q, Attack=20ms, Tempo=100bpm, Mix=60%),\n"
+    "                       Mode by name (Manual, \"Auto Wah\", Triggered), or a bare whole\n"
+    "                       number in the engine's units (Hz, Q x 10, tenths of a dB, BPM,\n"
+    "                       ms, percent). Names: Mode Wah LowFreq LowQ LowGain HighFreq\n"
+    "                       HighQ HighGain Tempo Attack Release Threshold Output Mix\n"
     "  --preset NAME        apply a built-in preset or one from the preset file\n"
+    "                       (kvWahwahDX.ini: where the registry says, else beside the DLL)\n"
     "  --automate NAME:CURVE:T0:V0:T1:V1\n"
-    "                       an automation segment from T0 to T1 seconds, normalized values\n"
-    "                       V0 to V1 (0..1); CURVE is jump, linear, square, invsquare or sine\n"
+    "                       an automation segment from T0 to T1 seconds, values V0 to V1\n"
+    "                       with their units as for --set, or bare from 0 to 1 (normalized);\n"
+    "                       CURVE is jump, linear, square, invsquare or sine. Wah moves the\n"
+    "                       filter in Manual mode only: add --set Mode=Manual\n"
     "  --format FORMAT      pcm16, float32 or float64: the samples fed to the effect and\n"
     "                       written (default: the input's format)\n"
     "  --frames N           frames per media sample, 1..1048576 (default 1024)\n"
@@ -30,7 +38,8 @@ const char kUsage[] =
     "  --save-settings FILE save the settings the run starts with\n"
     "  --source system      read with the system's File Source and WAVE Parser (16-bit only)\n"
     "  --quiet              no progress display and no summary\n"
-    "  --help               this text\n"
+    "  -h, --help           this text\n"
+    "  --version            the tool's version\n"
     "\n"
     "Settings apply in this order: --settings, --preset, each --set, --automate, --bypass.\n"
     "Exit status: 0 on success, 1 on a failed render, 2 on a bad command line.\n";
@@ -97,16 +106,21 @@ bool ParseSet(const std::string& arg, RenderOptions* out, std::string* error) {
   a.text = arg;
   if (!ParamIndex(arg.substr(0, eq), "--set", &a.index, error)) return false;
   const std::string value = arg.substr(eq + 1);
-  long long v = 0;
-  int mode = a.index == 0 ? FindModeName(value) : -1;
-  if (mode >= 0) {
-    v = mode;
-  } else if (!ParseInt(value, INT_MIN, INT_MAX, &v)) {
-    *error = "--set " + arg + ": '" + value + "' is not a whole number in the parameter's " +
-             "units" + (a.index == 0 ? " nor a mode name (Manual, \"Auto Wah\", Triggered)" : "");
-    return false;
+  int engine = 0;
+  std::string why;
+  switch (ParseUnitValue(a.index, value, &engine, &why)) {
+    case UnitValue::kOk: a.value = engine; break;
+    case UnitValue::kBad: *error = "--set " + arg + ": " + why; return false;
+    case UnitValue::kBare: {
+      long long v = 0;
+      if (!ParseInt(value, INT_MIN, INT_MAX, &v)) {
+        *error = "--set " + arg + ": '" + value + "' is not a whole number; " + UnitAdvice(a.index);
+        return false;
+      }
+      a.value = static_cast<int>(v);
+      break;
+    }
   }
-  a.value = static_cast<int>(v);
   out->sets.push_back(a);
   return true;
 }
@@ -119,15 +133,24 @@ bool ParseSeconds(const std::string& text, const std::string& arg, const char* f
   return false;
 }
 
-bool ParseNormalized(const std::string& text, const std::string& arg, const char* field, float* out,
-                     std::string* error) {
+// A normalized value (a bare number from 0 to 1) or one with its unit.
+bool ParseAutomateValue(const std::string& text, const std::string& arg, const char* field,
+                        int index, float* out, std::string* error) {
+  int engine = 0;
+  std::string why;
+  switch (ParseUnitValue(index, text, &engine, &why)) {
+    case UnitValue::kOk: *out = ToNormalized(index, engine); return true;
+    case UnitValue::kBad: *error = "--automate " + arg + ": " + field + " " + why; return false;
+    case UnitValue::kBare: break;
+  }
   double v = 0.0;
   if (ParseDouble(text, &v) && v >= 0.0 && v <= 1.0) {
     *out = static_cast<float>(v);
     return true;
   }
-  *error =
-      "--automate " + arg + ": " + field + " '" + text + "' must be a normalized value from 0 to 1";
+  *error = "--automate " + arg + ": " + field + " '" + text +
+           "' must be a normalized value from 0 to 1 or a value with its unit (" +
+           FormatUnitValue(index, kParams[index].initialValue) + ")";
   return false;
 }
 
@@ -151,9 +174,9 @@ bool ParseAutomate(const std::string& arg, RenderOptions* out, std::string* erro
   double t0 = 0.0, t1 = 0.0;
   MP_ENVELOPE_SEGMENT& s = r.segment;
   if (!ParseSeconds(f[2], arg, "T0", &t0, error) ||
-      !ParseNormalized(f[3], arg, "V0", &s.valStart, error) ||
+      !ParseAutomateValue(f[3], arg, "V0", r.index, &s.valStart, error) ||
       !ParseSeconds(f[4], arg, "T1", &t1, error) ||
-      !ParseNormalized(f[5], arg, "V1", &s.valEnd, error))
+      !ParseAutomateValue(f[5], arg, "V1", r.index, &s.valEnd, error))
     return false;
   // A segment of no length has no defined value except as a jump.
   if (t1 < t0 || (t1 == t0 && curve->type != MP_CURVE_JUMP)) {
@@ -163,6 +186,7 @@ bool ParseAutomate(const std::string& arg, RenderOptions* out, std::string* erro
   s.rtStart = std::llround(t0 * kUnitsPerSecond);
   s.rtEnd = std::llround(t1 * kUnitsPerSecond);
   s.iCurve = curve->type;
+  r.curveName = curve->name;
   s.flags = 0;  // a plain segment: it starts from its own start value
   out->automations.push_back(r);
   return true;
@@ -234,7 +258,8 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
   bool optionsDone = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring arg = argv[i];
-    if (optionsDone || arg.size() < 2 || arg.compare(0, 2, L"--") != 0) {
+    // "-" alone is a file name: standard input or output.
+    if (optionsDone || arg.size() < 2 || arg[0] != L'-') {
       positional.push_back(arg);
       continue;
     }
@@ -242,12 +267,20 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
       optionsDone = true;
       continue;
     }
-    const size_t eq = arg.find(L'=');
-    const std::string name = Utf8(arg.substr(0, eq));
-    if (name == "--help") {
+    if (arg == L"-h" || arg == L"--help") {
       out->help = true;
       return true;
     }
+    if (arg == L"--version") {
+      out->version = true;
+      return true;
+    }
+    if (arg[1] != L'-') {
+      *error = "unknown option " + Utf8(arg) + " (see --help)";
+      return false;
+    }
+    const size_t eq = arg.find(L'=');
+    const std::string name = Utf8(arg.substr(0, eq));
     if (name == "--bypass" || name == "--quiet") {
       if (eq != std::wstring::npos) {
         *error = name + " takes no value";
@@ -278,6 +311,10 @@ bool ParseOptions(int argc, wchar_t** argv, RenderOptions* out, std::string* err
   }
   out->input = positional[0];
   out->output = positional[1];
+  if (out->systemSource && out->input == L"-") {
+    *error = "--source system reads a file by its name; it cannot read standard input";
+    return false;
+  }
   if (out->systemSource && out->hasFormat && out->format != SampleFormat::Pcm16) {
     *error = "--source system reads 16-bit files only; it cannot be combined with --format " +
              std::string(SampleFormatName(out->format));

@@ -9,13 +9,14 @@
 
 struct ParamAssignment {
   int index;         // parameter index
-  int value;         // engineering value as given (the effect clamps it)
+  int value;         // engine value as given (the effect clamps a bare number)
   std::string text;  // as typed, for messages
 };
 
 struct AutomationRequest {
   int index;
-  MP_ENVELOPE_SEGMENT segment;
+  MP_ENVELOPE_SEGMENT segment;  // values normalized, times in reference units
+  const char* curveName;        // "linear", ...
 };
 
 struct RenderOptions {
@@ -32,6 +33,7 @@ struct RenderOptions {
   bool quiet = false;
   bool systemSource = false;
   bool help = false;
+  bool version = false;
 };
 
 enum : uint32_t { kMaxFramesPerSample = 1048576 };

@@ -1,6 +1,9 @@
 #include "tools/render/RenderSummary.h"
 #include <cmath>
+#include "StreamUnits.h"
+#include "engine/ParamTable.h"
 #include "tools/render/EffectControl.h"
+#include "tools/render/ParamUnits.h"
 
 namespace {
 
@@ -9,6 +12,18 @@ std::string Decibels(double peak) {
   char text[32];
   snprintf(text, sizeof text, "%.2f dB", 20.0 * std::log10(peak));
   return text;
+}
+
+// "Wah linear, 0 s to 4 s, 0% to 100%": the values as the engine reads them.
+std::string DescribeAutomation(const AutomationRequest& a) {
+  const MP_ENVELOPE_SEGMENT& s = a.segment;
+  char times[96];
+  snprintf(times, sizeof times, ", %g s to %g s, ",
+           static_cast<double>(s.rtStart) / kUnitsPerSecond,
+           static_cast<double>(s.rtEnd) / kUnitsPerSecond);
+  return std::string(kParams[a.index].label) + " " + a.curveName + times +
+         FormatUnitValue(a.index, ToEngineering(a.index, s.valStart)) + " to " +
+         FormatUnitValue(a.index, ToEngineering(a.index, s.valEnd));
 }
 
 }  // namespace
@@ -34,14 +49,22 @@ void PrintSummary(const RenderSummary& s, FILE* out) {
             seconds / s.wallSeconds);
   else
     fprintf(out, "  time:    %.4f s from run to completion\n", s.wallSeconds);
-  if (stereo) {
+  if (stereo)
     fprintf(out, "  peak:    L %s, R %s\n", Decibels(s.peak[0]).c_str(),
             Decibels(s.peak[1]).c_str());
-    fprintf(out, "  clipped: L %llu, R %llu samples\n", static_cast<unsigned long long>(s.clips[0]),
-            static_cast<unsigned long long>(s.clips[1]));
-  } else {
+  else
     fprintf(out, "  peak:    %s\n", Decibels(s.peak[0]).c_str());
-    fprintf(out, "  clipped: %llu samples\n", static_cast<unsigned long long>(s.clips[0]));
-  }
+  // A float file keeps samples beyond full scale; 16-bit ones were saturated to it.
+  const bool isFloat = s.format.sample != SampleFormat::Pcm16;
+  const char* const label = isFloat ? "over 0 dBFS:" : "clipped:";
+  const char* const note = isFloat ? " (kept, float)" : "";
+  const unsigned long long l = s.clips[0], r = s.clips[1];
+  if (stereo)
+    fprintf(out, "  %s L %llu, R %llu samples%s\n", label, l, r, note);
+  else
+    fprintf(out, "  %s %llu samples%s\n", label, l, note);
   fprintf(out, "  params:  %s\n", FormatParamValues(s.params).c_str());
+  fprintf(out, "  values:  %s\n", FormatUnitValues(s.params).c_str());
+  for (const AutomationRequest& a : s.automations)
+    fprintf(out, "  automated: %s\n", DescribeAutomation(a).c_str());
 }

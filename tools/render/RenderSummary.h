@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 #include "IQvPlugInProp.h"
+#include <vector>
 #include "tools/render/AudioFormat.h"
+#include "tools/render/RenderOptions.h"
 
 struct RenderSummary {
   std::string input, output, effectOrigin;
@@ -17,6 +19,7 @@ struct RenderSummary {
   double peak[2] = {0.0, 0.0};
   uint64_t clips[2] = {0, 0};
   ParamBlock params = {};
+  std::vector<AutomationRequest> automations;
 };
 
 void PrintSummary(const RenderSummary& summary, FILE* out);

@@ -3,6 +3,7 @@
 #include <ole2.h>
 #include <shellapi.h>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 int ToolFail(const char* name, const std::string& text) {
@@ -27,6 +28,10 @@ int RunConsoleTool(
   LocalFree(argv);
   if (!parsed) {
     ToolFail(tool.name, error);
+    // The usage text's first line, so a mistyped command shows its right form.
+    const char* lineEnd = strchr(tool.usage, '\n');
+    fprintf(stderr, "%.*s\n", static_cast<int>(lineEnd ? lineEnd - tool.usage : strlen(tool.usage)),
+            tool.usage);
     return kExitUsage;
   }
   if (help) {

@@ -8,6 +8,9 @@
 
 enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
+// The version the tools print, the same as the DLL's version resource.
+const char kToolVersion[] = "1.0.0";
+
 struct ConsoleTool {
   const char* name;                   // leads every message: "NAME: error: ..."
   const char* usage;                  // printed on stdout for --help
@@ -22,7 +25,7 @@ int ToolFail(const char* name, const std::string& text);
 void ToolWarn(const char* name, const std::string& text);
 
 // parse fills the options from the arguments and says whether --help was asked (false with
-// the reason in *error: exit kExitUsage); run does the work with COM started and returns the
+// the reason in *error: exit kExitUsage, after the usage text's first line); run does the work with COM started and returns the
 // exit code.
 int RunConsoleTool(
     const ConsoleTool& tool,

@@ -2,8 +2,10 @@
 #include <windows.h>
 #include <mmreg.h>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 
 namespace {
@@ -24,12 +26,20 @@ std::string FourCC(const unsigned char* p) {
   return s;
 }
 
+// The input file, or standard input ("-") read whole into memory, since a pipe cannot
+// seek.
 class InputFile {
 public:
   ~InputFile() {
     if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
   }
   bool Open(const std::wstring& path, std::string* error) {
+    if (IsStdStream(path)) return ReadStandardInput(error);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      *error = "is a directory, not a WAVE file";
+      return false;
+    }
     m_file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (m_file == INVALID_HANDLE_VALUE) {
@@ -47,6 +57,10 @@ public:
   uint64_t Size() const { return m_size; }
   // Reads exactly count bytes at offset; the caller has checked they lie in the file.
   bool ReadAt(uint64_t offset, void* buffer, size_t count, std::string* error) {
+    if (m_file == INVALID_HANDLE_VALUE) {
+      std::memcpy(buffer, m_memory.data() + offset, count);
+      return true;
+    }
     LARGE_INTEGER pos;
     pos.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(m_file, pos, nullptr, FILE_BEGIN)) {
@@ -70,9 +84,63 @@ public:
     }
     return true;
   }
+  // The count bytes at offset as the whole of *out; from standard input without a copy.
+  bool Take(uint64_t offset, size_t count, std::vector<unsigned char>* out, std::string* error) {
+    if (m_file == INVALID_HANDLE_VALUE) {
+      m_memory.erase(m_memory.begin(), m_memory.begin() + static_cast<ptrdiff_t>(offset));
+      m_memory.resize(count);
+      out->swap(m_memory);
+      m_size = 0;
+      return true;
+    }
+    try {
+      out->resize(count);
+    } catch (const std::bad_alloc&) {
+      *error = "not enough memory to hold " + std::to_string(count) + " bytes of input";
+      return false;
+    }
+    return count == 0 || ReadAt(offset, out->data(), count, error);
+  }
 
 private:
+  bool ReadStandardInput(std::string* error) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) {
+      *error = "there is no standard input";
+      return false;
+    }
+    if (GetFileType(in) == FILE_TYPE_CHAR) {
+      *error =
+          "is a terminal: pipe a WAVE file into the tool (for example sox in.flac -t wav - "
+          "| wahwah-render - out.wav)";
+      return false;
+    }
+    const size_t kChunk = 1 << 20;
+    size_t used = 0;
+    for (;;) {
+      try {
+        if (m_memory.size() - used < kChunk) m_memory.resize(used + kChunk);
+      } catch (const std::bad_alloc&) {
+        *error = "not enough memory to hold the input";
+        return false;
+      }
+      DWORD got = 0;
+      if (!ReadFile(in, m_memory.data() + used, static_cast<DWORD>(kChunk), &got, nullptr)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+        *error = "cannot read standard input: " + SystemMessage(code);
+        return false;
+      }
+      if (got == 0) break;
+      used += got;
+    }
+    m_memory.resize(used);
+    m_size = used;
+    return true;
+  }
+
   HANDLE m_file = INVALID_HANDLE_VALUE;
+  std::vector<unsigned char> m_memory;  // standard input
   uint64_t m_size = 0;
 };
 
@@ -81,8 +149,14 @@ struct ChunkScan {
   unsigned char fmt[40] = {};
   uint32_t fmtSize = 0;
   uint64_t dataOffset = 0;
-  uint32_t dataSize = 0;
+  uint64_t dataSize = 0;
 };
+
+// Sizes a writer leaves in a header it cannot go back to (writing to a pipe, or
+// stopped short): 0 and 0xFFFFFFFF, and sox's 0x7FFFF000 for data (its RIFF size then
+// is that plus the header).
+bool IsStreamingRiffSize(uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; }
+bool IsStreamingDataSize(uint32_t size) { return size == 0xFFFFFFFFu || size == 0x7FFFF000u; }
 
 bool ScanChunks(InputFile& file, ChunkScan* scan, std::string* error) {
   unsigned char head[12];
@@ -96,9 +170,12 @@ bool ScanChunks(InputFile& file, ChunkScan* scan, std::string* error) {
     return false;
   }
   // A RIFF size beyond the file is common in files cut short; each chunk below is
-  // checked against the real end, so walk up to whichever end comes first.
-  uint64_t end = 8 + static_cast<uint64_t>(Le32(head + 4));
-  if (end > file.Size()) end = file.Size();
+  // checked against the real end, so walk up to whichever end comes first. A streaming
+  // writer's RIFF size says nothing: walk to the end of the input.
+  const uint32_t riffSize = Le32(head + 4);
+  const bool streamed = IsStreamingRiffSize(riffSize);
+  uint64_t end = 8 + static_cast<uint64_t>(riffSize);
+  if (end > file.Size() || streamed) end = file.Size();
   uint64_t pos = 12;
   while (pos < end) {
     if (end - pos < 8) {
@@ -109,6 +186,14 @@ bool ScanChunks(InputFile& file, ChunkScan* scan, std::string* error) {
     if (!file.ReadAt(pos, ch, 8, error)) return false;
     const uint32_t size = Le32(ch + 4);
     const uint64_t body = pos + 8;
+    // A data chunk of unknown length holds the rest of the input.
+    if (std::memcmp(ch, "data", 4) == 0 && !scan->haveData && body < file.Size() &&
+        ((IsStreamingDataSize(size) && size > file.Size() - body) || (size == 0 && streamed))) {
+      scan->haveData = true;
+      scan->dataOffset = body;
+      scan->dataSize = file.Size() - body;
+      break;
+    }
     if (size > end - body) {
       *error = "chunk '" + FourCC(ch) + "' at byte " + std::to_string(pos) + " declares " +
                std::to_string(size) + " bytes but only " + std::to_string(end - body) +
@@ -215,17 +300,15 @@ bool ReadWavFile(const std::wstring& path, WavInput* out, std::string* error) {
   if (!file.Open(path, error) || !ScanChunks(file, &scan, error) ||
       !DecodeFormat(scan, &out->format, error))
     return false;
-  const uint32_t align = static_cast<uint32_t>(BlockAlign(out->format));
+  const uint64_t align = static_cast<uint64_t>(BlockAlign(out->format));
   out->frames = scan.dataSize / align;
-  const uint32_t whole = static_cast<uint32_t>(out->frames) * align;
+  const uint64_t whole = out->frames * align;
   if (whole != scan.dataSize)
     out->warnings.push_back("the data chunk ends with a partial frame of " +
                             std::to_string(scan.dataSize - whole) + " bytes; it is dropped");
-  try {
-    out->data.resize(whole);
-  } catch (const std::bad_alloc&) {
+  if (whole > SIZE_MAX / 2) {
     *error = "not enough memory to hold " + std::to_string(whole) + " bytes of input";
     return false;
   }
-  return whole == 0 || file.ReadAt(scan.dataOffset, out->data.data(), whole, error);
+  return file.Take(scan.dataOffset, static_cast<size_t>(whole), &out->data, error);
 }

@@ -1,5 +1,7 @@
 // Reads a RIFF WAVE file whose samples the effect can take, checking every size
-// against the file before trusting it.
+// against the file before trusting it. "-" reads standard input. A data chunk whose
+// size a streaming writer left unknown (0xFFFFFFFF, sox's 0x7FFFF000, or 0 under a
+// RIFF size of 0 or 0xFFFFFFFF) holds the rest of the input.
 #pragma once
 #include <cstdint>
 #include <string>

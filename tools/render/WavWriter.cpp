@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include "tools/render/ShownPath.h"
 #include "tools/render/TextUtil.h"
 
 namespace {
@@ -40,7 +41,7 @@ HANDLE CreateNewFile(const std::wstring& path) {
 
 bool MoveOver(const std::wstring& from, const std::wstring& to, std::string* error) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  *error = "cannot move the result to " + Utf8(to) + ": " + SystemMessage(GetLastError());
+  *error = "cannot move the result to " + ShownPath(to) + ": " + SystemMessage(GetLastError());
   DeleteFileW(from.c_str());
   return false;
 }
@@ -158,11 +159,40 @@ bool WavWriter::Create(const std::wstring& finalPath, const AudioFormat& format,
   m_buffers[1].resize(kBufferBytes);
   m_file = CreateNewFile(m_tempPath);
   if (m_file == INVALID_HANDLE_VALUE) {
-    *error = "cannot create " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot create " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
     return false;
   }
   // Started here rather than at the first full buffer, so the stream never waits for it.
   if (!WriteHeader(error)) return false;
+  StartWriting();
+  return true;
+}
+
+bool WavWriter::CreateOnStandardOutput(const AudioFormat& format, uint64_t dataBytes,
+                                       std::string* error) {
+  m_format = format;
+  m_toStandardOutput = true;
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    *error = "there is no standard output";
+    return false;
+  }
+  if (GetFileType(out) == FILE_TYPE_CHAR) {
+    *error = "standard output is a terminal: send it to a file or a pipe (| sox -t wav - ...)";
+    return false;
+  }
+  if (dataBytes > 0xFFFFFFFFull - HeaderBytes(format)) {
+    *error = "the output would exceed the 4 GiB size limit of a WAVE file";
+    return false;
+  }
+  m_buffers[0].resize(kBufferBytes);
+  m_buffers[1].resize(kBufferBytes);
+  m_file = out;
+  m_promisedBytes = dataBytes;
+  m_dataBytes = dataBytes;  // for the header
+  const bool ok = WriteHeader(error);
+  m_dataBytes = 0;
+  if (!ok) return false;
   StartWriting();
   return true;
 }
@@ -193,7 +223,7 @@ bool WavWriter::WriteHeader(std::string* error) {
   PutTag(p, "data");
   Put32(p, data);
   LARGE_INTEGER zero = {};
-  if (!SetFilePointerEx(m_file, zero, nullptr, FILE_BEGIN)) {
+  if (!m_toStandardOutput && !SetFilePointerEx(m_file, zero, nullptr, FILE_BEGIN)) {
     *error = "cannot seek in the output: " + SystemMessage(GetLastError());
     return false;
   }
@@ -203,7 +233,9 @@ bool WavWriter::WriteHeader(std::string* error) {
 bool WavWriter::WriteRaw(const void* data, DWORD bytes, std::string* error) {
   DWORD written = 0;
   if (!WriteFile(m_file, data, bytes, &written, nullptr) || written != bytes) {
-    *error = "cannot write " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot write " +
+             (m_toStandardOutput ? std::string("standard output") : ShownPath(m_tempPath)) + ": " +
+             SystemMessage(GetLastError());
     return false;
   }
   return true;
@@ -273,11 +305,18 @@ bool WavWriter::Commit(std::string* error) {
   }
   if (!Flush(error)) return false;
   StopWriting();
+  if (m_toStandardOutput) {
+    m_file = INVALID_HANDLE_VALUE;  // the process's handle: not ours to close
+    if (m_dataBytes == m_promisedBytes) return true;
+    *error = "standard output got " + std::to_string(m_dataBytes) + " bytes of samples where " +
+             "its header says " + std::to_string(m_promisedBytes);
+    return false;
+  }
   if (!WriteHeader(error)) return false;
   const bool closed = CloseHandle(m_file) != 0;
   m_file = INVALID_HANDLE_VALUE;
   if (!closed) {
-    *error = "cannot close " + Utf8(m_tempPath) + ": " + SystemMessage(GetLastError());
+    *error = "cannot close " + ShownPath(m_tempPath) + ": " + SystemMessage(GetLastError());
     DeleteFileW(m_tempPath.c_str());
     return false;
   }
@@ -288,6 +327,7 @@ bool WavWriter::Commit(std::string* error) {
 
 void WavWriter::Discard() {
   StopWriting();
+  if (m_toStandardOutput) m_file = INVALID_HANDLE_VALUE;
   if (m_file != INVALID_HANDLE_VALUE) {
     CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;
@@ -302,7 +342,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, st
   const std::wstring temp = TempPathFor(path);
   HANDLE file = CreateNewFile(temp);
   if (file == INVALID_HANDLE_VALUE) {
-    *error = "cannot create " + Utf8(temp) + ": " + SystemMessage(GetLastError());
+    *error = "cannot create " + ShownPath(temp) + ": " + SystemMessage(GetLastError());
     return false;
   }
   DWORD written = 0;
@@ -311,7 +351,7 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t bytes, st
   const DWORD code = GetLastError();
   const bool closed = CloseHandle(file) != 0;
   if (!ok || !closed) {
-    *error = "cannot write " + Utf8(path) + ": " + SystemMessage(code);
+    *error = "cannot write " + ShownPath(path) + ": " + SystemMessage(code);
     DeleteFileW(temp.c_str());
     return false;
   }

@@ -18,6 +18,9 @@ public:
   WavWriter& operator=(const WavWriter&) = delete;
 
   bool Create(const std::wstring& finalPath, const AudioFormat& format, std::string* error);
+  // Writes to standard output instead, which cannot seek back to the header: it is
+  // written first, for exactly dataBytes of samples, and Commit checks they came.
+  bool CreateOnStandardOutput(const AudioFormat& format, uint64_t dataBytes, std::string* error);
   // Appends whole frames of samples in the file's format.
   bool Write(const void* data, size_t bytes, std::string* error);
   // The same without a copy: the bytes must stay as they are until Commit or Discard
@@ -50,6 +53,8 @@ private:
   std::wstring m_finalPath, m_tempPath;
   AudioFormat m_format;
   uint64_t m_dataBytes = 0;
+  bool m_toStandardOutput = false;
+  uint64_t m_promisedBytes = 0;             // what the header on standard output says
   std::vector<unsigned char> m_buffers[2];  // batch small writes into large ones
   int m_current = 0;
   size_t m_used = 0;

@@ -47,33 +47,57 @@ SMALL = font('DejaVuSansCondensed.ttf', 8)
 TITLE = font('DejaVuSans-Bold.ttf', 19)
 TAG = font('DejaVuSansCondensed-Bold.ttf', 8)
 
-# The page's controls: id, kind, x, y, w, h (the editor's layout).
-CONTROLS = [
-    (10110, 'button', 16, 16, 50, 21, 'Bypass'), (10111, 'button', 69, 16, 76, 21, 'Undo'),
-    (10112, 'button', 148, 16, 61, 21, 'Setup A'), (10113, 'button', 209, 16, 15, 21, ''),
-    (10114, 'button', 227, 16, 76, 21, 'Reset'), (10115, 'button', 306, 16, 76, 21, 'Presets'),
-    (10116, 'button', 385, 16, 24, 21, '?'), (10000, 'button', 69, 44, 76, 21, 'Auto Wah'),
-    (10023, 'hmeter', 148, 44, 154, 12, ''),
-    (10001, 'edit', 70, 73, 40, 21, '50'), (10002, 'slider', 145, 76, 160, 20, ''),
-    (10011, 'edit', 70, 96, 40, 21, '120'), (10012, 'slider', 145, 99, 160, 20, ''),
-    (10013, 'edit', 70, 119, 40, 21, '200'), (10014, 'slider', 145, 122, 160, 20, ''),
-    (10019, 'edit', 70, 142, 40, 21, '300'), (10020, 'slider', 145, 145, 160, 20, ''),
-    (10007, 'edit', 70, 183, 40, 21, '2020'), (10008, 'slider', 145, 186, 78, 20, ''),
-    (10009, 'edit', 225, 183, 40, 21, '2.5'), (10010, 'edit', 267, 183, 40, 21, '-2.0'),
-    (10003, 'edit', 70, 206, 40, 21, '784'), (10004, 'slider', 145, 209, 78, 20, ''),
-    (10005, 'edit', 225, 206, 40, 21, '7.4'), (10006, 'edit', 267, 206, 40, 21, '-1.1'),
-    (10027, 'edit', 70, 237, 40, 21, '100'), (10028, 'slider', 145, 240, 160, 20, ''),
-    (10021, 'edit', 70, 260, 40, 21, '12.0'), (10022, 'slider', 145, 263, 160, 20, ''),
-    (10015, 'edit', 344, 58, 40, 21, '-20.0'), (10016, 'vslider', 355, 86, 18, 152, ''),
-    (10024, 'vmeter', 343, 89, 12, 144, ''), (10025, 'vmeter', 373, 89, 12, 144, ''),
-    (10026, 'text', 338, 250, 52, 11, ''),
-    (1020, 'led', 343, 262, 12, 9, ''), (1021, 'led', 373, 262, 12, 9, ''),
-]
+LAYOUT = os.path.join(ROOT, 'editor', 'PageLayout.h')
 
-# Parameter rows: label, unit, y of the number field.
-ROWS = [('Wah', '%', 73), ('Tempo', 'BPM', 96), ('Attack', 'ms', 119), ('Release', 'ms', 142),
-        ('Mix', '%', 237), ('Output', 'dB', 260)]
-FILTER_ROWS = [('High', 183), ('Low', 206)]
+
+def page_layout():
+    """Control name -> (x, y, w, h) from the rows of editor/PageLayout.h, in page order."""
+    cells = {}
+    with open(LAYOUT) as f:
+        for m in re.finditer(r'CELL\((IDC_\w+),\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\)', f.read()):
+            cells[m.group(1)] = tuple(int(v) for v in m.groups()[1:])
+    if not cells:
+        raise SystemExit('make_skin: no control rows in %s' % LAYOUT)
+    return cells
+
+
+CELLS = page_layout()
+
+# Sample texts of the mockup's buttons and fields.
+MOCK_TEXT = {
+    'IDC_BYPASS': 'Bypass', 'IDC_UNDO': 'Undo', 'IDC_SETUP': 'Setup A', 'IDC_RESET': 'Reset',
+    'IDC_PRESETS': 'Presets', 'IDC_HELP_BUTTON': '?', 'IDC_MODE': 'Auto Wah',
+    'IDC_WAH_FIELD': '50', 'IDC_TEMPO_FIELD': '120', 'IDC_ATTACK_FIELD': '200',
+    'IDC_RELEASE_FIELD': '300', 'IDC_HIGHFREQ_FIELD': '2020', 'IDC_HIGHQ_FIELD': '2.5',
+    'IDC_HIGHGAIN_FIELD': '-2.0', 'IDC_LOWFREQ_FIELD': '784', 'IDC_LOWQ_FIELD': '7.4',
+    'IDC_LOWGAIN_FIELD': '-1.1', 'IDC_MIX_FIELD': '100', 'IDC_OUTPUT_FIELD': '12.0',
+    'IDC_THRESHOLD_FIELD': '-20.0',
+}
+
+
+def control_kind(name, w, h):
+    """The mockup's kind of a control, from its name and shape."""
+    if name.endswith('_FIELD'):
+        return 'edit'
+    if name.endswith('_SLIDER'):
+        return 'vslider' if h > w else 'slider'
+    if name.endswith('_METER') or name.startswith('IDC_INPUT_METER'):
+        return 'vmeter' if h > w else 'hmeter'
+    if name.startswith('IDC_CLIP_LIGHT'):
+        return 'led'
+    if name == 'IDC_PEAK_READOUT':
+        return 'text'
+    return 'button'
+
+
+# Parameter rows: label, unit, the row's number field.
+ROWS = [('Wah', '%', 'IDC_WAH_FIELD'), ('Tempo', 'BPM', 'IDC_TEMPO_FIELD'),
+        ('Attack', 'ms', 'IDC_ATTACK_FIELD'), ('Release', 'ms', 'IDC_RELEASE_FIELD'),
+        ('Mix', '%', 'IDC_MIX_FIELD'), ('Output', 'dB', 'IDC_OUTPUT_FIELD')]
+FILTER_ROWS = [('High', 'IDC_HIGHFREQ_FIELD'), ('Low', 'IDC_LOWFREQ_FIELD')]
+# The filter's columns: heading and the first row's field under it.
+FILTER_COLUMNS = [('Freq', 'IDC_HIGHFREQ_FIELD'), ('Q', 'IDC_HIGHQ_FIELD'),
+                  ('Gain dB', 'IDC_HIGHGAIN_FIELD')]
 
 # Raw images: id -> (width, height, role).
 RAW = {
@@ -211,8 +235,9 @@ def separator(d, x0, x1, y, title):
     put_text(d, x0 + 10, y - 3, title, GROUP, ACCENT, spacing=1.5)
 
 
-def meter_row(level, top=89, h=144, lo=-600, hi=0):
+def meter_row(level, lo=-600, hi=0):
     """The row on the page where a vertical meter's bar ends for a level (its top lit row)."""
+    _, top, _, h = CELLS['IDC_INPUT_METER_LEFT']
     n = math.floor((level - lo) * (h - 4) / (hi - lo) + 0.5)
     return top + 2 + (h - 4 - n)
 
@@ -239,55 +264,67 @@ def background():
     group_frame(d, 318, 42, 414, 287)
     separator(d, 10, 312, 169, 'FILTER')
     separator(d, 10, 312, 232, 'OUTPUT')
-    engraved_text(d, 62, 50, 'Mode', LABEL, INK, 'r')
+    mx, my, _, _ = CELLS['IDC_MODE']
+    engraved_text(d, mx - 7, my + 6, 'Mode', LABEL, INK, 'r')
 
     # Sweep indicator: a bezel around the meter and its captions.
-    d.rectangle([146, 42, 303, 57], outline=(120, 121, 118))
-    hline(d, 146, 304, 58, ENGRAVE_LIGHT)
-    put_text(d, 148, 60, 'low', SMALL, INK_SOFT)
-    put_text(d, 302, 60, 'high', SMALL, INK_SOFT, 'r')
-    put_text(d, 225, 60, 'sweep', SMALL, INK_SOFT, 'c')
+    sx, sy, sw, sh = CELLS['IDC_SWEEP_METER']
+    d.rectangle([sx - 2, sy - 2, sx + sw + 1, sy + sh + 1], outline=(120, 121, 118))
+    hline(d, sx - 2, sx + sw + 2, sy + sh + 2, ENGRAVE_LIGHT)
+    put_text(d, sx, sy + sh + 4, 'low', SMALL, INK_SOFT)
+    put_text(d, sx + sw, sy + sh + 4, 'high', SMALL, INK_SOFT, 'r')
+    put_text(d, sx + sw // 2, sy + sh + 4, 'sweep', SMALL, INK_SOFT, 'c')
 
     # Parameter rows: label right-aligned before the field, unit after it.
-    for label, unit, y in ROWS:
-        engraved_text(d, 64, y + 6, label, LABEL, INK, 'r')
-        put_text(d, 114, y + 7, unit, UNIT, INK_SOFT)
+    for label, unit, field in ROWS:
+        x, y, w, _ = CELLS[field]
+        engraved_text(d, x - 6, y + 6, label, LABEL, INK, 'r')
+        put_text(d, x + w + 4, y + 7, unit, UNIT, INK_SOFT)
 
-    # Filter: rows High and Low, columns Freq, Q and Gain.
-    put_text(d, 90, 176, 'Freq', SMALL, INK_SOFT, 'c')
-    put_text(d, 245, 176, 'Q', SMALL, INK_SOFT, 'c')
-    put_text(d, 287, 176, 'Gain dB', SMALL, INK_SOFT, 'c')
-    for label, y in FILTER_ROWS:
-        engraved_text(d, 64, y + 6, label, LABEL, INK, 'r')
-        put_text(d, 114, y + 7, 'Hz', UNIT, INK_SOFT)
+    # Filter: rows High and Low, columns Freq, Q and Gain, the headings in the units' type
+    # and two clear rows above the fields.
+    for heading, field in FILTER_COLUMNS:
+        x, y, w, _ = CELLS[field]
+        put_text(d, x + w // 2, y - 11, heading, UNIT, INK_SOFT, 'c')
+    for label, field in FILTER_ROWS:
+        x, y, w, _ = CELLS[field]
+        engraved_text(d, x - 6, y + 6, label, LABEL, INK, 'r')
+        put_text(d, x + w + 4, y + 7, 'Hz', UNIT, INK_SOFT)
 
     # Trigger column: threshold, the input meters and their scale.
     put_text(d, 366, 47, 'THRESHOLD', GROUP, ACCENT, 'c', spacing=1.5)
-    put_text(d, 387, 65, 'dB', UNIT, INK_SOFT)
+    tx, ty, tw, _ = CELLS['IDC_THRESHOLD_FIELD']
+    put_text(d, tx + tw + 3, ty + 7, 'dB', UNIT, INK_SOFT)
     # Recessed wells for the meters and the slot of the threshold slider.
-    for x in (343, 373):
-        d.rectangle([x - 1, 88, x + 12, 233], outline=(96, 97, 95))
-        hline(d, x - 1, x + 13, 234, ENGRAVE_LIGHT)
-        vline(d, x + 13, 88, 234, ENGRAVE_LIGHT)
-    d.rectangle([362, 90, 365, 234], fill=(58, 60, 62))
-    vline(d, 366, 90, 235, ENGRAVE_LIGHT)
-    hline(d, 362, 366, 235, ENGRAVE_LIGHT)
+    meters = [CELLS['IDC_INPUT_METER_LEFT'], CELLS['IDC_INPUT_METER_RIGHT']]
+    for x, y, w, h in meters:
+        d.rectangle([x - 1, y - 1, x + w, y + h], outline=(96, 97, 95))
+        hline(d, x - 1, x + w + 1, y + h + 1, ENGRAVE_LIGHT)
+        vline(d, x + w + 1, y - 1, y + h + 1, ENGRAVE_LIGHT)
+    vx, vy, _, vh = CELLS['IDC_THRESHOLD_SLIDER']
+    d.rectangle([vx + 7, vy + 4, vx + 10, vy + vh - 4], fill=(58, 60, 62))
+    vline(d, vx + 11, vy + 4, vy + vh - 3, ENGRAVE_LIGHT)
+    hline(d, vx + 7, vx + 11, vy + vh - 3, ENGRAVE_LIGHT)
+    (lx, ly, lw, lh), (rx, _, rw, _) = meters
+    centre = (lx + rx + rw) // 2  # between the meters
     for db in range(0, -70, -10):
         y = meter_row(db * 10)
         major = db % 20 == 0
-        hline(d, 338 if major else 339, 341, y, INK if major else INK_SOFT)
-        hline(d, 387, 391 if major else 389, y, INK if major else INK_SOFT)
+        hline(d, lx - 5 if major else lx - 4, lx - 2, y, INK if major else INK_SOFT)
+        hline(d, rx + rw + 2, rx + rw + (6 if major else 4), y, INK if major else INK_SOFT)
         s = str(db)
-        put_text(d, 337, y - 3, s, SMALL, INK if major else INK_SOFT, 'r')
-    put_text(d, 364, 240, 'peak dB', SMALL, INK_SOFT, 'c')
+        put_text(d, lx - 6, y - 3, s, SMALL, INK if major else INK_SOFT, 'r')
+    put_text(d, centre, ly + lh + 7, 'peak dB', SMALL, INK_SOFT, 'c')
     # Readout window and clip lights.
-    d.rectangle([337, 249, 390, 261], outline=(112, 113, 110))
-    d.rectangle([338, 250, 389, 260], fill=(226, 227, 220))
-    for x in (343, 373):
-        d.rectangle([x - 1, 261, x + 12, 271], outline=(96, 97, 95))
-    put_text(d, 364, 263, 'clip', SMALL, INK_SOFT, 'c')
-    put_text(d, 349, 275, 'L', SMALL, INK_SOFT, 'c')
-    put_text(d, 379, 275, 'R', SMALL, INK_SOFT, 'c')
+    px, py, pw, ph = CELLS['IDC_PEAK_READOUT']
+    d.rectangle([px - 1, py - 1, px + pw, py + ph], outline=(112, 113, 110))
+    d.rectangle([px, py, px + pw - 1, py + ph - 1], fill=(226, 227, 220))
+    lights = [CELLS['IDC_CLIP_LIGHT_1'], CELLS['IDC_CLIP_LIGHT_2']]
+    for x, y, w, h in lights:
+        d.rectangle([x - 1, y - 1, x + w, y + h], outline=(96, 97, 95))
+    put_text(d, centre, lights[0][1] + 1, 'clip', SMALL, INK_SOFT, 'c')
+    for (x, y, w, h), side in zip(lights, 'LR'):
+        put_text(d, x + w // 2, y + h + 4, side, SMALL, INK_SOFT, 'c')
 
     # Title band.
     band_top = 293
@@ -575,13 +612,16 @@ def mockup(bg, images, scale):
     """The page as the editor shows it, for checking by eye."""
     page = bg.convert('RGBA')
     d = ImageDraw.Draw(page)
-    for cid, kind, x, y, w, h, caption in CONTROLS:
+    for name, (x, y, w, h) in CELLS.items():
+        kind = control_kind(name, w, h)
+        caption = MOCK_TEXT.get(name, '')
         if kind == 'button':
             rid = {50: 134, 76: 130, 61: 128, 15: 126, 24: 132}[w]
             page.alpha_composite(images[rid], (x, y))
             if caption:
-                put_text(d, x + w / 2 if cid != 10000 else x + 5, y + 6, caption,
-                         font('DejaVuSans.ttf', 9), (64, 64, 64), 'c' if cid != 10000 else 'l')
+                mode = name == 'IDC_MODE'
+                put_text(d, x + 5 if mode else x + w / 2, y + 6, caption,
+                         font('DejaVuSans.ttf', 9), (64, 64, 64), 'l' if mode else 'c')
         elif kind == 'edit':
             page.alpha_composite(images[124], (x, y))
             put_text(d, x + 35, y + 6, caption, font('DejaVuSans.ttf', 9), (64, 65, 69), 'r')
@@ -600,7 +640,7 @@ def mockup(bg, images, scale):
             page.alpha_composite(images[140], (x, y))
             page.alpha_composite(images[138].crop((60, 0, 63, 12)), (x + 60, y))
         elif kind == 'led':
-            page.paste(led('lit' if cid == 1021 else 'off'), (x, y))
+            page.paste(led('lit' if name == 'IDC_CLIP_LIGHT_2' else 'off'), (x, y))
         elif kind == 'text':
             put_text(d, x + 26, y + 1, '-6.0  -Inf', font('DejaVuSans.ttf', 8), (0, 0, 0), 'c')
     return page.resize((PAGE_W * scale, PAGE_H * scale), Image.NEAREST)

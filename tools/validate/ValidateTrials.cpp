@@ -20,6 +20,7 @@
 #include "StreamUnits.h"
 #include "presets/PresetData.h"
 #include "presets/PresetStore.h"
+#include "tools/validate/AllocFailTrials.h"
 #include "tools/validate/ResourceCounts.h"
 #include "tools/validate/ValidateChain.h"
 
@@ -889,6 +890,73 @@ void PageTrial(TrialContext& c) {
   chain.Stop();
 }
 
+// --- long media samples with random settings ------------------------------------------------
+
+// A tone of `frames` frames in the format's bytes, from *phase on (radians).
+std::vector<BYTE> MakeTone(const StreamFormat& f, size_t frames, double step, double amplitude,
+                           double* phase) {
+  const size_t width = f.bits / 8;
+  std::vector<BYTE> data(frames * f.channels * width);
+  for (size_t n = 0; n < frames; ++n, *phase += step) {
+    const double v = amplitude * std::sin(*phase);
+    for (size_t ch = 0; ch < f.channels; ++ch) {
+      BYTE* at = &data[(n * f.channels + ch) * width];
+      if (f.bits == 16) {
+        const INT16 pcm = static_cast<INT16>(v * 32767.0);
+        std::memcpy(at, &pcm, 2);
+      } else if (f.bits == 32) {
+        const float x = static_cast<float>(v);
+        std::memcpy(at, &x, 4);
+      } else {
+        std::memcpy(at, &v, 8);
+      }
+    }
+  }
+  return data;
+}
+
+// Settings are taken once per media sample, so one long sample runs whole on one set of
+// values: at low rates, with fast sweeps, high Q and extreme gains, a resonator driven
+// unstable inside it must not reach Inf or NaN before the sample ends. Finite input,
+// whole-buffer samples, settings drawn from their whole ranges between samples.
+void LongSamplesTrial(TrialContext& c) {
+  WatchStep("connect");
+  StreamFormat f = RandomAcceptedFormat(c.rng);
+  if (c.rng.Chance(50)) f.rate = 1 + c.rng.Below(8000);  // where runaways were found
+  const long bufferBytes = c.longRun ? 8 << 20 : 2 << 20;
+  Chain chain;
+  if (!CreateConnected(c, chain, f, bufferBytes)) return;
+  IQvPlugInProp* prop = Query<IQvPlugInProp>(chain.effect, IID_IQvPlugInProp);
+  if (FAILED(chain.Run())) c.Fail("run failed for %s", f.Describe().c_str());
+  const long frame = f.channels * (f.bits / 8);
+  double phase = 0.0;
+  const int samples = c.rng.Between(2, c.longRun ? 12 : 4);
+  for (int i = 0; i < samples && c.failure.empty(); ++i) {
+    WatchStep("settings");
+    ParamBlock block;
+    for (int p = 0; p < kParamCount; ++p)
+      block.v[p] = c.rng.Between(kRanges[p].minimum, kRanges[p].maximum);
+    if (c.rng.Chance(80)) block.v[0] = c.rng.Between(1, 2);  // the sweeping modes
+    prop->SetAllParams(&block);
+    WatchStep("push a long sample");
+    const long frames = c.rng.Chance(50) ? bufferBytes / frame
+                                         : c.rng.Between(1, static_cast<int>(bufferBytes / frame));
+    std::vector<BYTE> input;
+    if (c.rng.Chance(60)) {
+      const double step = 0.001 + 0.3 * c.rng.Unit() * c.rng.Unit();
+      input = MakeTone(f, static_cast<size_t>(frames), step, 0.05 + 0.95 * c.rng.Unit(), &phase);
+    } else {
+      const InputKind kind = c.rng.Chance(50) ? kNoise : kSquare;
+      input = MakeInput(c.rng, f, static_cast<size_t>(frames * frame), kind);
+    }
+    chain.Push(input.data(), frames * frame, false, nullptr, true);
+    CheckSink(c, chain, "a long sample");
+    CheckGetters(c, prop, "after a long sample");
+  }
+  chain.Stop();
+  Release(prop);
+}
+
 // --- flat resource counts -----------------------------------------------------------------------
 
 void ResourcesTrial(TrialContext& c) {
@@ -917,8 +985,13 @@ void ResourcesTrial(TrialContext& c) {
 }  // namespace
 
 const TrialKind kTrialKinds[] = {
-    {"create-connect-destroy", LifecycleTrial}, {"formats-lengths-times-input", FormatsTrial},
-    {"parameters-from-threads", ThreadsTrial},  {"preset-files", PresetsTrial},
-    {"page-while-streaming", PageTrial},        {"flat-resources", ResourcesTrial},
+    {"create-connect-destroy", LifecycleTrial},
+    {"formats-lengths-times-input", FormatsTrial},
+    {"parameters-from-threads", ThreadsTrial},
+    {"preset-files", PresetsTrial},
+    {"page-while-streaming", PageTrial},
+    {"flat-resources", ResourcesTrial},
+    {"long-samples-random-settings", LongSamplesTrial},
+    {"allocation-failures", AllocationFailureTrial},
 };
 const int kTrialKindCount = static_cast<int>(sizeof kTrialKinds / sizeof kTrialKinds[0]);
