@@ -1,6 +1,6 @@
 // wahwah-render on a 60-second stereo riff (1024-frame media samples), timed from the
 // graph's Run to the end of the stream as the tool's summary reports it; the best of
-// three runs, the two formats taking turns:
+// five runs, the two formats taking turns:
 //   BENCH name=render.wav ns_per_frame=<x> realtime=<y>         (float32 stream)
 //   BENCH name=render.wav.pcm16 ns_per_frame=<x> realtime=<y>   (16-bit stream)
 // scripts/run-bench sets them against the engine's figures of the same run
@@ -33,7 +33,7 @@ int main() {
   static const wchar_t* const kFormats[] = {L"float32", L"pcm16"};
   static const char* const kNames[] = {"render.wav", "render.wav.pcm16"};
   double best[2] = {1e30, 1e30}, frames = 0.0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     for (int f = 0; f < 2; ++f) {
       const ToolResult r = RunProgram(L"wahwah-render.exe", {L"--format", kFormats[f], in, out});
       const double wall = SummaryNumber(r.out, "time:");
