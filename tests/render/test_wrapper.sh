@@ -42,11 +42,12 @@ check "and says why" 'grep -q "cannot open the file" "$dir/log"'
 check "and leaves no file" '[ ! -e "$sub/x.wav" ]'
 
 # "-" (standard input or output) reaches the tool as it is, not as a file of the
-# current folder: the tool reads the piped file, or (a tool without it) names "-".
+# current folder: the tool reads the piped file and writes what a file input gives.
 "$wrapper" --quiet - "$sub/piped.wav" <"$sub/in put.wav" >"$dir/log" 2>&1
 rc=$?
-check "\"-\" passes untranslated (log: $(cat "$dir/log"))" \
-  '{ [ $rc -eq 0 ] && [ -s "$sub/piped.wav" ]; } || grep -q "error: -: " "$dir/log"'
+check "\"-\" passes untranslated (log: $(cat "$dir/log"))" '[ $rc -eq 0 ] && [ -s "$sub/piped.wav" ]'
+"$wrapper" --quiet "$sub/in put.wav" "$sub/filed.wav" >"$dir/log" 2>&1
+check "and renders as from the file" 'cmp -s "$sub/piped.wav" "$sub/filed.wav"'
 
 # --arch=64 runs the 64-bit build: bin64/ and its prefix.
 if [ -f "$KV_BUILD/bin64/wahwah-render.exe" ]; then
