@@ -10,10 +10,12 @@
 //   2. coefficients for every frame's L, several frames per vector operation; when
 //      every L of the chunk is the same (a Manual sweep at rest, a Triggered one at
 //      the floor) one set serves the whole chunk;
-//   3. filter and output stage, frame i with the coefficients of frame i - 1, in
+//   3. filter and output stage, frame i with the coefficients of frame i - 1. Mono in
 //      three steps: the resonator's feed-forward terms (b0 E + b1 x1) + b2 x2 and
 //      the dry terms for every frame; the recursion, which adds a1 y1 and a2 y2 to
 //      them and runs the all-pass and smoother; the output mix, clips and peaks.
+//      Stereo in one loop, as its two channels fill the lanes of every operation and
+//      the recursion's latency leaves room for the rest.
 // Nothing recursive depends on what comes later in these orders, so computing parts
 // ahead changes no result; the sums keep their order. It only leaves the recursion
 // alone in its loop, where the processor can keep its state in registers.
@@ -239,77 +241,58 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
   totals->clip1 = clipped;
 }
 
-// The same with both channels in the two lanes of each operation.
+// The same with both channels in the two lanes of each operation, in one loop: the
+// feed-forward terms and the output stage of a frame depend on nothing recursive but
+// its y, so the processor works on them in the shadow of the recursion's latency.
 template <typename Sample>
 void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& run,
                       const DerivedValues& d, WahChannel* channel1, WahChannel* channel2,
                       OutputTotals* totals) {
-  alignas(16) double ff[2 * kChunk], dry[2 * kChunk], wet[2 * kChunk];
   const __m128d guard = _mm_set1_pd(kDenormalGuard);
-  {
-    const __m128d dryGain = _mm_set1_pd(d.dryGain);
-    __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1),
-            x2 = _mm_set_pd(channel2->x2, channel1->x2);
-    for (uint32_t i = 0; i < frames; ++i) {
-      const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
-      __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
-                             _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
-      y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), x2));
-      _mm_store_pd(ff + 2 * i, y);
-      _mm_store_pd(dry + 2 * i, _mm_mul_pd(dryGain, E));
-      x2 = x1;
-      x1 = E;
-    }
-    alignas(16) double lanes[4];
-    _mm_store_pd(lanes, x1);
-    _mm_store_pd(lanes + 2, x2);
-    channel1->x1 = lanes[0], channel2->x1 = lanes[1], channel1->x2 = lanes[2],
-    channel2->x2 = lanes[3];
-  }
-  {
-    const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
-                  smoothing = _mm_set1_pd(kSmoothing);
-    __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1),
-            y2 = _mm_set_pd(channel2->y2, channel1->y2);
-    __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
-    for (uint32_t i = 0; i < frames; ++i) {
-      __m128d y = _mm_add_pd(_mm_load_pd(ff + 2 * i), _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
-      y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a2 + i), y2));
-      ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, ap), c), y1), guard);
-      y2 = y1;
-      y1 = y;
-      const __m128d h = _mm_mul_pd(_mm_sub_pd(y, ap), half);
-      s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, s), smoothing), s);
-      _mm_store_pd(wet + 2 * i, s);
-    }
-    alignas(16) double lanes[8];
-    _mm_store_pd(lanes, y1);
-    _mm_store_pd(lanes + 2, y2);
-    _mm_store_pd(lanes + 4, ap);
-    _mm_store_pd(lanes + 6, s);
-    channel1->y1 = channel1->yp = lanes[0], channel2->y1 = channel2->yp = lanes[1];
-    channel1->y2 = lanes[2], channel2->y2 = lanes[3];
-    channel1->ap = lanes[4], channel2->ap = lanes[5];
-    channel1->s = lanes[6], channel2->s = lanes[7];
-  }
-  const __m128d wetGain = _mm_set1_pd(d.wetGain);
+  const __m128d dryGain = _mm_set1_pd(d.dryGain), wetGain = _mm_set1_pd(d.wetGain);
+  const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
+                smoothing = _mm_set1_pd(kSmoothing);
   const __m128d plusOne = _mm_set1_pd(1.0), minusOne = _mm_set1_pd(-1.0);
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1), x2 = _mm_set_pd(channel2->x2, channel1->x2);
+  __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
+  __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
   __m128d clipped = _mm_setzero_pd();
   for (uint32_t i = 0; i < frames; ++i) {
-    const __m128d out =
-        _mm_add_pd(_mm_load_pd(dry + 2 * i), _mm_mul_pd(wetGain, _mm_load_pd(wet + 2 * i)));
+    const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
+    __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
+                           _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
+    y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), x2));
+    const __m128d dry = _mm_mul_pd(dryGain, E);
+    x2 = x1;
+    x1 = E;
+    y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
+    y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a2 + i), y2));
+    ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, ap), c), y1), guard);
+    y2 = y1;
+    y1 = y;
+    const __m128d h = _mm_mul_pd(_mm_sub_pd(y, ap), half);
+    s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, s), smoothing), s);
+    const __m128d out = _mm_add_pd(dry, _mm_mul_pd(wetGain, s));
     clipped =
         _mm_or_pd(clipped, _mm_or_pd(_mm_cmpgt_pd(out, plusOne), _mm_cmplt_pd(out, minusOne)));
     StoreFrame(samples + 2 * i, out);
     // max keeps the running peak when the new magnitude is not a number
     peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
   }
-  alignas(16) double lanes[2];
-  _mm_store_pd(lanes, peak);
-  totals->peak1 = lanes[0];
-  totals->peak2 = lanes[1];
+  alignas(16) double lanes[14];
+  _mm_store_pd(lanes, x1);
+  _mm_store_pd(lanes + 2, x2);
+  _mm_store_pd(lanes + 4, y1);
+  _mm_store_pd(lanes + 6, y2);
+  _mm_store_pd(lanes + 8, ap);
+  _mm_store_pd(lanes + 10, s);
+  _mm_store_pd(lanes + 12, peak);
+  *channel1 = WahChannel{lanes[0], lanes[2], lanes[4], lanes[6], lanes[8], lanes[4], lanes[10]};
+  *channel2 = WahChannel{lanes[1], lanes[3], lanes[5], lanes[7], lanes[9], lanes[5], lanes[11]};
+  totals->peak1 = lanes[12];
+  totals->peak2 = lanes[13];
   const int clipBits = _mm_movemask_pd(clipped);
   totals->clip1 = totals->clip1 || (clipBits & 1) != 0;
   totals->clip2 = totals->clip2 || (clipBits & 2) != 0;
