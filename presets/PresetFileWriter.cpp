@@ -154,6 +154,21 @@ char* ReadBytes(HANDLE file, DWORD size, DWORD* error) {
   return nullptr;
 }
 
+// The whole of the file at path, as ReadBytes gives it; nullptr with *error set where it
+// cannot be opened or read.
+char* ReadWholeFile(const char* path, DWORD* size, DWORD* error) {
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return nullptr;
+  }
+  *size = GetFileSize(file, nullptr);
+  char* bytes = ReadBytes(file, *size, error);
+  CloseHandle(file);
+  return bytes;
+}
+
 }  // namespace
 
 PresetFileWriter::PresetFileWriter(const char* path) {
@@ -421,17 +436,12 @@ bool PresetFileWriter::NormalizedRun(const KeptRun& run, char** out, DWORD* outS
 
 // Puts the runs set aside back into the temporary file, each in its placeholder's place.
 bool PresetFileWriter::RestoreSetAside() {
-  HANDLE temp = CreateFileA(tempPath_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  DWORD size = 0, error = ERROR_SUCCESS;
+  char* bytes = ReadWholeFile(tempPath_, &size, &error);
+  if (!bytes) return Fail(error);
+  bool ok = true;
+  HANDLE temp = CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (temp == INVALID_HANDLE_VALUE) return Fail(GetLastError());
-  const DWORD size = GetFileSize(temp, nullptr);
-  DWORD error = ERROR_SUCCESS;
-  char* bytes = ReadBytes(temp, size, &error);
-  bool ok = bytes != nullptr;
-  CloseHandle(temp);
-  if (!ok) return Fail(error);
-  temp = CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
   if (temp == INVALID_HANDLE_VALUE) {
     HeapFree(GetProcessHeap(), 0, bytes);
     return Fail(GetLastError());
@@ -718,14 +728,9 @@ bool PresetFileWriter::AppendPart() {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
     tempReleased_ = true;
   }
-  HANDLE part = CreateFileA(partPath_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (part == INVALID_HANDLE_VALUE) return Fail(GetLastError());
-  const DWORD size = GetFileSize(part, nullptr);
-  DWORD error = ERROR_SUCCESS;
-  char* bytes = ReadBytes(part, size, &error);
+  DWORD size = 0, error = ERROR_SUCCESS;
+  char* bytes = ReadWholeFile(partPath_, &size, &error);
   bool read = bytes != nullptr;
-  CloseHandle(part);
   if (read) {
     HANDLE temp = CreateFileA(tempPath_, FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
