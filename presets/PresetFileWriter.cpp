@@ -140,6 +140,35 @@ DWORD LastErrorOr(DWORD fallback) {
   return error ? error : fallback;
 }
 
+// The first size bytes of an open file, in a block from the process heap that the caller
+// frees; nullptr with *error set where they cannot be read (a size of INVALID_FILE_SIZE
+// cannot be).
+char* ReadBytes(HANDLE file, DWORD size, DWORD* error) {
+  char* bytes = size == INVALID_FILE_SIZE
+                    ? nullptr
+                    : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
+  DWORD got = 0;
+  if (bytes && ReadFile(file, bytes, size, &got, nullptr) && got == size) return bytes;
+  *error = LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
+  HeapFree(GetProcessHeap(), 0, bytes);
+  return nullptr;
+}
+
+// The whole of the file at path, as ReadBytes gives it; nullptr with *error set where it
+// cannot be opened or read.
+char* ReadWholeFile(const char* path, DWORD* size, DWORD* error) {
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return nullptr;
+  }
+  *size = GetFileSize(file, nullptr);
+  char* bytes = ReadBytes(file, *size, error);
+  CloseHandle(file);
+  return bytes;
+}
+
 }  // namespace
 
 PresetFileWriter::PresetFileWriter(const char* path) {
@@ -201,11 +230,10 @@ bool PresetFileWriter::Begin(bool removeNumbered) {
     return Fail(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? ERROR_ACCESS_DENIED
                                                                 : ERROR_FILE_TOO_LARGE);
   }
-  DWORD size = info.nFileSizeLow, got = 0;
-  char* bytes = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
-  bool read = bytes && ReadFile(old, bytes, size, &got, nullptr) && got == size;
-  DWORD readError =
-      read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
+  const DWORD size = info.nFileSizeLow;
+  DWORD readError = ERROR_SUCCESS;
+  char* bytes = ReadBytes(old, size, &readError);
+  const bool read = bytes != nullptr;
   CloseHandle(old);
   bool ok = read;
   if (!read)
@@ -394,15 +422,9 @@ bool PresetFileWriter::NormalizedRun(const KeptRun& run, char** out, DWORD* outS
     file = CreateFileA(keptPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     DWORD size = file == INVALID_HANDLE_VALUE ? INVALID_FILE_SIZE : GetFileSize(file, nullptr);
-    char* bytes = size == INVALID_FILE_SIZE
-                      ? nullptr
-                      : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
-    DWORD got = 0;
-    ok = bytes && ReadFile(file, bytes, size, &got, nullptr) && got == size;
-    if (!ok) {
-      error = LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
-      HeapFree(GetProcessHeap(), 0, bytes);
-    } else {
+    char* bytes = ReadBytes(file, size, &error);
+    ok = bytes != nullptr;
+    if (ok) {
       *out = bytes;
       *outSize = size;
     }
@@ -414,22 +436,12 @@ bool PresetFileWriter::NormalizedRun(const KeptRun& run, char** out, DWORD* outS
 
 // Puts the runs set aside back into the temporary file, each in its placeholder's place.
 bool PresetFileWriter::RestoreSetAside() {
-  HANDLE temp = CreateFileA(tempPath_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  DWORD size = 0, error = ERROR_SUCCESS;
+  char* bytes = ReadWholeFile(tempPath_, &size, &error);
+  if (!bytes) return Fail(error);
+  bool ok = true;
+  HANDLE temp = CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (temp == INVALID_HANDLE_VALUE) return Fail(GetLastError());
-  DWORD size = GetFileSize(temp, nullptr), got = 0;
-  char* bytes = size == INVALID_FILE_SIZE
-                    ? nullptr
-                    : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
-  bool ok = bytes && ReadFile(temp, bytes, size, &got, nullptr) && got == size;
-  DWORD error = ok ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
-  CloseHandle(temp);
-  if (!ok) {
-    HeapFree(GetProcessHeap(), 0, bytes);
-    return Fail(error);
-  }
-  temp = CreateFileA(tempPath_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
   if (temp == INVALID_HANDLE_VALUE) {
     HeapFree(GetProcessHeap(), 0, bytes);
     return Fail(GetLastError());
@@ -716,16 +728,9 @@ bool PresetFileWriter::AppendPart() {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, tempPath_);
     tempReleased_ = true;
   }
-  HANDLE part = CreateFileA(partPath_, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (part == INVALID_HANDLE_VALUE) return Fail(GetLastError());
-  DWORD size = GetFileSize(part, nullptr), got = 0;
-  char* bytes = size == INVALID_FILE_SIZE
-                    ? nullptr
-                    : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1));
-  bool read = bytes && ReadFile(part, bytes, size, &got, nullptr) && got == size;
-  DWORD error = read ? ERROR_SUCCESS : LastErrorOr(bytes ? ERROR_READ_FAULT : ERROR_OUTOFMEMORY);
-  CloseHandle(part);
+  DWORD size = 0, error = ERROR_SUCCESS;
+  char* bytes = ReadWholeFile(partPath_, &size, &error);
+  bool read = bytes != nullptr;
   if (read) {
     HANDLE temp = CreateFileA(tempPath_, FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

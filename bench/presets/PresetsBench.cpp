@@ -95,6 +95,37 @@ double ServerRequestUs() {
   return 1000.0 * (NowMs() - start) / (2 * kPairs);
 }
 
+// count files of text in folder, named stem0.ini, stem1.ini ..., written and then left
+// three seconds to settle.
+std::vector<std::string> WriteSettled(const char* folder, const char* stem, int count,
+                                      const std::string& text) {
+  std::vector<std::string> paths;
+  for (int run = 0; run < count; ++run) {
+    paths.push_back(std::string(folder) + "\\" + stem + std::to_string(run) + ".ini");
+    WriteText(paths.back(), text);
+  }
+  Sleep(3000);
+  return paths;
+}
+
+// The file at path loaded into a new list and the list saved back over it, each timed
+// (and, with requests, a request to the server timed right after the load); the presets
+// loaded. *saved turns false when the save fails.
+int LoadAndSave(const char* identifier, const std::string& path, std::vector<double>* loads,
+                std::vector<double>* saves, bool* saved, std::vector<double>* requests) {
+  PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
+  store.SetMessageFunction(Silent, nullptr);
+  double start = NowMs();
+  store.LoadPresetFileFrom(identifier, path.c_str());
+  loads->push_back(NowMs() - start);
+  if (requests) requests->push_back(ServerRequestUs());  // in the same scheduling state
+  const int loaded = store.Presets().Count();
+  start = NowMs();
+  *saved = store.SavePresetFile(identifier, path.c_str()) && *saved;
+  saves->push_back(NowMs() - start);
+  return loaded;
+}
+
 }  // namespace
 
 int main() {
@@ -109,27 +140,12 @@ int main() {
   // The page loads a file that was saved some time before. Wine re-reads a profile
   // file on every call while it is younger than about two seconds, so the main
   // figure loads settled files; a load right after writing is shown apart.
-  std::vector<std::string> paths;
-  for (int run = 0; run < kRuns; ++run) {
-    paths.push_back(std::string(folder) + "\\load" + std::to_string(run) + ".ini");
-    WriteText(paths.back(), text);
-  }
-  Sleep(3000);
+  const std::vector<std::string> paths = WriteSettled(folder, "load", kRuns, text);
   std::vector<double> loads, requests, saves;
   int loaded = 0, reloaded = 0;
   bool saved = true;
-  for (const std::string& path : paths) {
-    PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
-    store.SetMessageFunction(Silent, nullptr);
-    double start = NowMs();
-    store.LoadPresetFileFrom(identifier, path.c_str());
-    loads.push_back(NowMs() - start);
-    requests.push_back(ServerRequestUs());  // right after, in the same scheduling state
-    loaded = store.Presets().Count();
-    start = NowMs();
-    saved = store.SavePresetFile(identifier, path.c_str()) && saved;
-    saves.push_back(NowMs() - start);
-  }
+  for (const std::string& path : paths)
+    loaded = LoadAndSave(identifier, path, &loads, &saves, &saved, &requests);
 
   PresetStore store(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
   store.SetMessageFunction(Silent, nullptr);
@@ -142,24 +158,11 @@ int main() {
 
   // The hand-edited file: loaded settled, then the list saved back over it.
   const std::string handText = HandEditedText(identifier);
-  std::vector<std::string> handPaths;
-  for (int run = 0; run < 3; ++run) {
-    handPaths.push_back(std::string(folder) + "\\hand" + std::to_string(run) + ".ini");
-    WriteText(handPaths.back(), handText);
-  }
-  Sleep(3000);
+  const std::vector<std::string> handPaths = WriteSettled(folder, "hand", 3, handText);
   std::vector<double> handLoads, handSaves;
   int handLoaded = 0;
   for (const std::string& path : handPaths) {
-    PresetStore hand(nullptr, nullptr, KV_PRESET_PLUGIN_NAME);
-    hand.SetMessageFunction(Silent, nullptr);
-    double begin = NowMs();
-    hand.LoadPresetFileFrom(identifier, path.c_str());
-    handLoads.push_back(NowMs() - begin);
-    handLoaded = hand.Presets().Count();
-    begin = NowMs();
-    saved = hand.SavePresetFile(identifier, path.c_str()) && saved;
-    handSaves.push_back(NowMs() - begin);
+    handLoaded = LoadAndSave(identifier, path, &handLoads, &handSaves, &saved, nullptr);
     DeleteFileA(path.c_str());
   }
 

@@ -81,4 +81,22 @@ void WriteWave(const std::string& path, const Wave& wave) {
   Expect(file.good(), "cannot write " + path);
 }
 
+RenderOptions ParseRenderOptions(int argc, char** argv, int first) {
+  RenderOptions options;
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--block" && i + 1 < argc) {
+      options.block = std::atoi(argv[++i]);
+    } else if (arg == "--set" && i + 1 < argc) {
+      const std::string s = argv[++i];
+      const size_t eq = s.find('=');
+      if (eq == std::string::npos) Fail("--set wants Name=value: " + s);
+      options.sets.emplace_back(s.substr(0, eq), std::atof(s.c_str() + eq + 1));
+    } else {
+      Fail("unknown argument " + arg);
+    }
+  }
+  return options;
+}
+
 }  // namespace test_wave

@@ -1,7 +1,9 @@
-// What the test hosts share: failing with a message, and stereo float32 WAV files.
+// What the test hosts share: failing with a message, stereo float32 WAV files, and the
+// options of a render.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_wave {
@@ -19,5 +21,12 @@ struct Wave {
 };
 Wave ReadWave(const std::string& path);
 void WriteWave(const std::string& path, const Wave& wave);
+
+// A render's options after its files: [--block N] [--set Name=value]...; fails on any other.
+struct RenderOptions {
+  int block = 512;  // as given: the host checks it
+  std::vector<std::pair<std::string, double>> sets;
+};
+RenderOptions ParseRenderOptions(int argc, char** argv, int first);
 
 }  // namespace test_wave

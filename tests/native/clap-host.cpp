@@ -209,26 +209,13 @@ int Check(const std::string& path) {
 int Render(const std::string& path, int argc, char** argv) {
   if (argc < 2) Fail("render needs IN.wav OUT.wav");
   const std::string inPath = argv[0], outPath = argv[1];
-  uint32_t block = 512;
-  std::vector<std::pair<std::string, double>> sets;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--block" && i + 1 < argc) {
-      block = static_cast<uint32_t>(std::atoi(argv[++i]));
-    } else if (arg == "--set" && i + 1 < argc) {
-      const std::string s = argv[++i];
-      const size_t eq = s.find('=');
-      if (eq == std::string::npos) Fail("--set wants Name=value: " + s);
-      sets.emplace_back(s.substr(0, eq), std::atof(s.c_str() + eq + 1));
-    } else {
-      Fail("unknown argument " + arg);
-    }
-  }
+  const test_wave::RenderOptions options = test_wave::ParseRenderOptions(argc, argv, 2);
+  const uint32_t block = static_cast<uint32_t>(options.block);
   if (block == 0) Fail("--block needs a positive size");
   Module module(path);
   Instance plugin(module);
   std::vector<ParamEvent> events;
-  for (const auto& s : sets) events.push_back({plugin.ParamId(s.first), s.second, 0});
+  for (const auto& s : options.sets) events.push_back({plugin.ParamId(s.first), s.second, 0});
   test_wave::Wave in = test_wave::ReadWave(inPath);
   plugin.Activate(in.rate, block);
   test_wave::Wave out;

@@ -92,21 +92,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bundle = argv[1];
-  int32_t block = 512;
-  std::vector<std::pair<std::string, double>> sets;
-  for (int i = 4; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--block" && i + 1 < argc) {
-      block = std::atoi(argv[++i]);
-    } else if (arg == "--set" && i + 1 < argc) {
-      const std::string s = argv[++i];
-      const size_t eq = s.find('=');
-      if (eq == std::string::npos) Fail("--set wants Name=value: " + s);
-      sets.emplace_back(s.substr(0, eq), std::atof(s.c_str() + eq + 1));
-    } else {
-      Fail("unknown argument " + arg);
-    }
-  }
+  const test_wave::RenderOptions options = test_wave::ParseRenderOptions(argc, argv, 4);
+  const int32_t block = options.block;
   if (block <= 0) Fail("--block needs a positive size");
 
   // The module, its entry and its factory, as Linux hosts open a bundle.
@@ -150,7 +137,7 @@ int main(int argc, char** argv) {
   Changes meters{&kChangesTable, {}};
   // The values by title, normalised as the controller maps them.
   Changes changes{&kChangesTable, {}};
-  for (const auto& s : sets) {
+  for (const auto& s : options.sets) {
     bool known = false;
     for (int32_t i = 0, n = v3_cpp_obj(controller)->get_parameter_count(controller); i < n; ++i) {
       v3_param_info info{};

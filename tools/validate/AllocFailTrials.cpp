@@ -20,6 +20,7 @@
 #include "presets/PresetStore.h"
 #include "resources/ResourceIds.h"
 #include "tools/validate/AllocHooks.h"
+#include "tools/validate/HostObjects.h"
 #include "tools/validate/ResourceCounts.h"
 #include "tools/validate/ValidateChain.h"
 
@@ -351,6 +352,24 @@ private:
   bool haveFresh_ = false;
 };
 
+// A step on a fixture of its own in format_, made by Prepare and deleted by Finish.
+class FixtureStep : public Step {
+public:
+  explicit FixtureStep(const StreamFormat& f) : format_(f) {}
+  void Finish() override {
+    delete fixture_;
+    fixture_ = nullptr;
+  }
+
+protected:
+  bool OpenFixture(TrialContext& c, bool connect, bool run) {
+    fixture_ = new Fixture();
+    return fixture_->Open(c, format_, connect, run);
+  }
+  StreamFormat format_;
+  Fixture* fixture_ = nullptr;
+};
+
 // --- connect ------------------------------------------------------------------------------
 
 bool Connected(IPin* pin) {
@@ -362,14 +381,12 @@ bool Connected(IPin* pin) {
 
 // One of the two connections a graph makes: the input (from the source) or, with the input
 // connected, the output (to the sink).
-class ConnectStep : public Step {
+class ConnectStep : public FixtureStep {
 public:
-  ConnectStep(const StreamFormat& f, bool output) : format_(f), output_(output) {}
+  ConnectStep(const StreamFormat& f, bool output) : FixtureStep(f), output_(output) {}
   const char* Name() const override { return output_ ? "connect the output" : "connect the input"; }
   bool Prepare(TrialContext& c) override {
-    fixture_ = new Fixture();
-    fixture_->format = format_;
-    if (!fixture_->Open(c, format_, false, false)) return false;
+    if (!OpenFixture(c, false, false)) return false;
     Chain& ch = fixture_->chain;
     MakeStreamType(&ch.source->Pin()->offered, format_);
     ch.sink->Pin()->format = format_;
@@ -407,28 +424,19 @@ public:
       return c.Fail("the output differs from a clean connection's");
     return true;
   }
-  void Finish() override {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
 
 private:
-  StreamFormat format_;
   bool output_;
-  Fixture* fixture_ = nullptr;
   std::vector<BYTE> reference_;
 };
 
 // --- run and stream -----------------------------------------------------------------------
 
-class RunStep : public Step {
+class RunStep : public FixtureStep {
 public:
-  explicit RunStep(const StreamFormat& f) : format_(f) {}
+  explicit RunStep(const StreamFormat& f) : FixtureStep(f) {}
   const char* Name() const override { return "run"; }
-  bool Prepare(TrialContext& c) override {
-    fixture_ = new Fixture();
-    return fixture_->Open(c, format_, true, false);
-  }
+  bool Prepare(TrialContext& c) override { return OpenFixture(c, true, false); }
   HRESULT Act() override { return fixture_->chain.Run(); }
   bool CheckRefused(TrialContext& c, HRESULT hr) override {
     if (SUCCEEDED(hr)) return true;
@@ -440,23 +448,14 @@ public:
     if (fixture_->Probe().empty()) return c.Fail("the running filter processed nothing");
     return true;
   }
-  void Finish() override {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-
-private:
-  StreamFormat format_;
-  Fixture* fixture_ = nullptr;
 };
 
-class StreamStep : public Step {
+class StreamStep : public FixtureStep {
 public:
-  explicit StreamStep(const StreamFormat& f) : format_(f) {}
+  explicit StreamStep(const StreamFormat& f) : FixtureStep(f) {}
   const char* Name() const override { return "stream"; }
   bool Prepare(TrialContext& c) override {
-    fixture_ = new Fixture();
-    if (!fixture_->Open(c, format_, true, true)) return false;
+    if (!OpenFixture(c, true, true)) return false;
     const long frame = format_.channels * (format_.bits / 8);
     input_.assign(static_cast<size_t>(frame * 1024), 0);
     for (size_t i = 0; i < input_.size(); ++i) input_[i] = static_cast<BYTE>(i * 37 + (i >> 5));
@@ -480,10 +479,6 @@ public:
     if (fixture_->Probe().empty()) return c.Fail("the stream stopped after the sample");
     return CheckSink(c);
   }
-  void Finish() override {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
 
 private:
   bool CheckSink(TrialContext& c) {
@@ -493,8 +488,6 @@ private:
                     f.nonFinite.load(), f.badLength.load(), f.notInPlace.load());
     return true;
   }
-  StreamFormat format_;
-  Fixture* fixture_ = nullptr;
   std::vector<BYTE> input_;
   long delivered_ = 0;
 };
@@ -503,12 +496,11 @@ private:
 
 // Steps on a connected, running filter whose outcome is its settings and what it then
 // renders, compared with a clean run's.
-class LiveStep : public Step {
+class LiveStep : public FixtureStep {
 public:
-  explicit LiveStep(const StreamFormat& f) : format_(f) {}
+  explicit LiveStep(const StreamFormat& f) : FixtureStep(f) {}
   bool Prepare(TrialContext& c) override {
-    fixture_ = new Fixture();
-    if (!fixture_->Open(c, format_, true, true)) return false;
+    if (!OpenFixture(c, true, true)) return false;
     Setup();
     before_ = ReadSettings(fixture_->prop);
     return true;
@@ -535,17 +527,11 @@ public:
     if (out != referenceOut_) return c.Fail("the output differs from a clean run's");
     return true;
   }
-  void Finish() override {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
 
 protected:
   virtual void Setup() {}
   // True where a refused call may leave earlier parts of its change (checked by CheckDone).
   virtual bool MayKeepPart() const { return false; }
-  StreamFormat format_;
-  Fixture* fixture_ = nullptr;
 
 private:
   Settings before_;
@@ -732,30 +718,6 @@ private:
 
 // --- the page -----------------------------------------------------------------------------
 
-class PageSite : public IPropertyPageSite {
-public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IPropertyPageSite) return E_NOINTERFACE;
-    *ppv = static_cast<IPropertyPageSite*>(this);
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
-  STDMETHODIMP GetLocaleID(LCID* id) override {
-    if (!id) return E_POINTER;
-    *id = LOCALE_USER_DEFAULT;
-    return S_OK;
-  }
-  STDMETHODIMP GetPageContainer(IUnknown** out) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
-};
-
 void Pump() {
   MSG m;
   for (int i = 0; i < 200 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -921,9 +883,10 @@ bool Has(const std::vector<std::string>& names, const char* name) {
   return false;
 }
 
-class AddPresetStep : public Step {
+class AddPresetStep : public FixtureStep {
 public:
-  AddPresetStep(const StreamFormat& f, const std::string& folder) : format_(f), folder_(folder) {
+  AddPresetStep(const StreamFormat& f, const std::string& folder)
+      : FixtureStep(f), folder_(folder) {
     path_ = folder_ + "\\" KV_PRESET_FILE_NAME;
   }
   const char* Name() const override { return "add a preset"; }
@@ -933,8 +896,7 @@ public:
   bool GivesBackAll() const override { return false; }
   bool Prepare(TrialContext& c) override {
     WriteFile();
-    fixture_ = new Fixture();
-    if (!fixture_->Open(c, format_, true, true)) return false;
+    if (!OpenFixture(c, true, true)) return false;
     Answers().pluginPath = folder_;
     std::string call;
     const HRESULT hr = page_.Open(fixture_->chain.effect, true, &call);
@@ -995,8 +957,7 @@ public:
   void Finish() override {
     page_.Close();
     Answers().pluginPath.clear();
-    delete fixture_;
-    fixture_ = nullptr;
+    FixtureStep::Finish();
     expectAdded_ = false;
   }
 
@@ -1032,9 +993,7 @@ private:
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  StreamFormat format_;
   std::string folder_, path_;
-  Fixture* fixture_ = nullptr;
   OpenPage page_;
   bool expectAdded_ = false;
 };

@@ -21,6 +21,7 @@
 #include "presets/PresetData.h"
 #include "presets/PresetStore.h"
 #include "tools/validate/AllocFailTrials.h"
+#include "tools/validate/HostObjects.h"
 #include "tools/validate/ResourceCounts.h"
 #include "tools/validate/ValidateChain.h"
 
@@ -65,25 +66,15 @@ void Release(T*& p) {
   p = nullptr;
 }
 
-// A host's object on the trial's stack: it answers IUnknown and its one interface, and
-// never counts references (the trial outlives every one it hands out).
-template <typename Face>
-class HostObject : public Face {
-public:
-  explicit HostObject(REFIID iid) : m_iid(iid) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != m_iid) return E_NOINTERFACE;
-    *ppv = static_cast<Face*>(this);
-    return S_OK;
+// One sample of a float format (32 or 64 bits) at `at`.
+void PutFloatSample(BYTE* at, WORD bits, double v) {
+  if (bits == 32) {
+    const float x = static_cast<float>(v);
+    std::memcpy(at, &x, 4);
+  } else {
+    std::memcpy(at, &v, 8);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-
-private:
-  const IID m_iid;
-};
+}
 
 StreamFormat RandomAcceptedFormat(Rng& rng) {
   static const struct {
@@ -154,11 +145,8 @@ std::vector<BYTE> MakeInput(Rng& rng, const StreamFormat& f, size_t bytes, Input
                                                                              : s < -32768 ? -32768
                                                                                           : s);
       std::memcpy(at, &pcm, 2);
-    } else if (f.bits == 32) {
-      const float x = static_cast<float>(v);
-      std::memcpy(at, &x, 4);
     } else {
-      std::memcpy(at, &v, 8);
+      PutFloatSample(at, f.bits, v);
     }
   }
   for (size_t i = count * width; i < bytes; ++i) data[i] = static_cast<BYTE>(rng.Next());
@@ -802,22 +790,6 @@ void PresetsTrial(TrialContext& c) {
 
 // --- the editor page while streaming --------------------------------------------------------
 
-class PageSite : public HostObject<IPropertyPageSite> {
-public:
-  PageSite() : HostObject(IID_IPropertyPageSite) {}
-  STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
-  STDMETHODIMP GetLocaleID(LCID* id) override {
-    if (!id) return E_POINTER;
-    *id = LOCALE_USER_DEFAULT;
-    return S_OK;
-  }
-  STDMETHODIMP GetPageContainer(IUnknown** out) override {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
-};
-
 void PumpFor(DWORD ms) {
   const DWORD end = GetTickCount() + ms;
   do {
@@ -904,11 +876,8 @@ std::vector<BYTE> MakeTone(const StreamFormat& f, size_t frames, double step, do
       if (f.bits == 16) {
         const INT16 pcm = static_cast<INT16>(v * 32767.0);
         std::memcpy(at, &pcm, 2);
-      } else if (f.bits == 32) {
-        const float x = static_cast<float>(v);
-        std::memcpy(at, &x, 4);
       } else {
-        std::memcpy(at, &v, 8);
+        PutFloatSample(at, f.bits, v);
       }
     }
   }
