@@ -210,8 +210,8 @@ int Render(const std::string& path, int argc, char** argv) {
   if (argc < 2) Fail("render needs IN.wav OUT.wav");
   const std::string inPath = argv[0], outPath = argv[1];
   const test_wave::RenderOptions options = test_wave::ParseRenderOptions(argc, argv, 2);
+  if (options.block <= 0) Fail("--block needs a positive size");
   const uint32_t block = static_cast<uint32_t>(options.block);
-  if (block == 0) Fail("--block needs a positive size");
   Module module(path);
   Instance plugin(module);
   std::vector<ParamEvent> events;
