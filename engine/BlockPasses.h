@@ -13,7 +13,8 @@
 //   3. filter and output stage, frame i with the coefficients of frame i - 1. Mono in
 //      three steps: the resonator's feed-forward terms (b0 E + b1 x1) + b2 x2 and
 //      the dry terms for every frame; the recursion, which adds a1 y1 and a2 y2 to
-//      them and runs the all-pass and smoother; the output mix, clips and peaks.
+//      them and runs the all-pass and smoother; the output mix and peaks (a channel
+//      clipped when its peak is above 1.0).
 //      Stereo in one loop, as its two channels fill the lanes of every operation and
 //      the recursion's latency leaves room for the rest.
 // Nothing recursive depends on what comes later in these orders, so computing parts
@@ -197,9 +198,11 @@ KV_ALWAYS_INLINE void RestartIfRunaway(WahChannel* channel) {
   if (WahChannelRunaway(*channel)) *channel = WahChannel{};
 }
 
+// The largest output magnitudes of the block so far. A channel clipped (an output
+// beyond +-1.0) exactly when its peak is above 1.0: the peak starts at 0 with the block
+// and skips what is not a number, which is never beyond +-1.0 either.
 struct OutputTotals {
   double peak1 = 0.0, peak2 = 0.0;
-  bool clip1 = false, clip2 = false;
 };
 
 // The channel step of WahFilter.h split as the head comment says; ChannelStep is the
@@ -228,17 +231,14 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
     wet[i] = s;
   }
   double peak = totals->peak1;
-  bool clipped = totals->clip1;
   for (uint32_t i = 0; i < frames; ++i) {
     const double out = dry[i] + d.wetGain * wet[i];
-    if (out > 1.0 || out < -1.0) clipped = true;
     samples[i] = static_cast<Sample>(out);
     const double magnitude = Magnitude(out);
     if (magnitude > peak) peak = magnitude;
   }
   *channel = WahChannel{x1, x2, y1, y2, ap, y1, s};
   totals->peak1 = peak;
-  totals->clip1 = clipped;
 }
 
 // The same with both channels in the two lanes of each operation, in one loop: the
@@ -252,13 +252,11 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   const __m128d dryGain = _mm_set1_pd(d.dryGain), wetGain = _mm_set1_pd(d.wetGain);
   const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
                 smoothing = _mm_set1_pd(kSmoothing);
-  const __m128d plusOne = _mm_set1_pd(1.0), minusOne = _mm_set1_pd(-1.0);
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
   __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1), x2 = _mm_set_pd(channel2->x2, channel1->x2);
   __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
   __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
-  __m128d clipped = _mm_setzero_pd();
   for (uint32_t i = 0; i < frames; ++i) {
     const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
     __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
@@ -275,8 +273,6 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
     const __m128d h = _mm_mul_pd(_mm_sub_pd(y, ap), half);
     s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, s), smoothing), s);
     const __m128d out = _mm_add_pd(dry, _mm_mul_pd(wetGain, s));
-    clipped =
-        _mm_or_pd(clipped, _mm_or_pd(_mm_cmpgt_pd(out, plusOne), _mm_cmplt_pd(out, minusOne)));
     StoreFrame(samples + 2 * i, out);
     // max keeps the running peak when the new magnitude is not a number
     peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
@@ -293,9 +289,6 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   *channel2 = WahChannel{lanes[1], lanes[3], lanes[5], lanes[7], lanes[9], lanes[5], lanes[11]};
   totals->peak1 = lanes[12];
   totals->peak2 = lanes[13];
-  const int clipBits = _mm_movemask_pd(clipped);
-  totals->clip1 = totals->clip1 || (clipBits & 1) != 0;
-  totals->clip2 = totals->clip2 || (clipBits & 2) != 0;
 }
 
 // The type the passes compute a stored sample type with: 16-bit samples become floats
@@ -360,8 +353,8 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   meters->peak1 = totals.peak1;
   meters->peak2 = totals.peak2;
   meters->level = w;
-  meters->clip1 = totals.clip1;
-  meters->clip2 = totals.clip2;
+  meters->clip1 = totals.peak1 > 1.0;
+  meters->clip2 = totals.peak2 > 1.0;
 }
 
 template <typename Stored, typename Coefficients>
