@@ -57,29 +57,34 @@ bool SelectBlockPath(BlockPath path) {
 
 BlockPath CurrentBlockPath() { return Path(); }
 
-void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
-                        BlockMeters* meters) {
+namespace {
+
+// The AVX2 variant where the processor has it, the SSE2 loop otherwise; the vector
+// state goes back to its initial form after an AVX2 call.
+template <typename Sample,
+          void (*Avx2)(Sample*, uint32_t, const BlockSetup&, DspState*, BlockMeters*)>
+void ProcessFrames(Sample* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+                   BlockMeters* meters) {
   if (Path() == BlockPath::kAvx2) {
-    ProcessFramesFloatAvx2(samples, frames, setup, state, meters);
+    Avx2(samples, frames, setup, state, meters);
     LeaveAvx2State();
   } else
-    Run<float, PairCoefficients>(samples, frames, setup, state, meters);
+    Run<Sample, PairCoefficients>(samples, frames, setup, state, meters);
+}
+
+}  // namespace
+
+void ProcessFramesFloat(float* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
+                        BlockMeters* meters) {
+  ProcessFrames<float, ProcessFramesFloatAvx2>(samples, frames, setup, state, meters);
 }
 
 void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                          BlockMeters* meters) {
-  if (Path() == BlockPath::kAvx2) {
-    ProcessFramesDoubleAvx2(samples, frames, setup, state, meters);
-    LeaveAvx2State();
-  } else
-    Run<double, PairCoefficients>(samples, frames, setup, state, meters);
+  ProcessFrames<double, ProcessFramesDoubleAvx2>(samples, frames, setup, state, meters);
 }
 
 void ProcessFramesPcm16(int16_t* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                         BlockMeters* meters) {
-  if (Path() == BlockPath::kAvx2) {
-    ProcessFramesPcm16Avx2(samples, frames, setup, state, meters);
-    LeaveAvx2State();
-  } else
-    Run<int16_t, PairCoefficients>(samples, frames, setup, state, meters);
+  ProcessFrames<int16_t, ProcessFramesPcm16Avx2>(samples, frames, setup, state, meters);
 }
