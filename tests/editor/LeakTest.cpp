@@ -60,6 +60,13 @@ TEST(LeakTest, TwoHundredOpeningsWithAudioStreamingLeaveNothingBehind) {
     p.Tick();
     cycle();
   }
+  // The host window's frame is drawn in the colours of its state, active or not, and the
+  // system makes each colour's brush the first time it draws with it. Other processes
+  // taking the foreground decide when the frame is first drawn inactive, so draw it
+  // both ways here, then as it really is.
+  SendMessage(p.parent, WM_NCACTIVATE, FALSE, 0);
+  SendMessage(p.parent, WM_NCACTIVATE, TRUE, 0);
+  SendMessage(p.parent, WM_NCACTIVATE, GetForegroundWindow() == p.parent, 0);
   const int gdi = CountGdiObjects(), windows = CountProcessWindows(),
             handles = CountKernelHandles();
   for (int i = 0; i < 200; ++i) cycle();
