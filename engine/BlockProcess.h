@@ -40,16 +40,19 @@ void ProcessFramesDouble(double* samples, uint32_t frames, const BlockSetup& set
 void ProcessFramesPcm16(int16_t* samples, uint32_t frames, const BlockSetup& setup, DspState* state,
                         BlockMeters* meters);
 
-// The instruction sets the frame loop is built for. The first block picks AVX2 when
-// the processor has it (four frames per coefficient operation), else SSE2; both give
-// the same results bit for bit. Tests force each in turn.
-enum class BlockPath { kSse2, kAvx2 };
+// The instruction sets the frame loop is built for. The first block picks AVX-512 when
+// the processor has it (eight frames per coefficient operation), else AVX2 (four), else
+// SSE2; all give the same results bit for bit. Tests force each in turn.
+enum class BlockPath { kSse2, kAvx2, kAvx512 };
+constexpr BlockPath kEveryBlockPath[] = {BlockPath::kSse2, BlockPath::kAvx2, BlockPath::kAvx512};
+// "sse2", "avx2", "avx512".
+const char* BlockPathName(BlockPath path);
 bool BlockPathAvailable(BlockPath path);
 // For every later block; false (and no change) when the processor lacks it.
 bool SelectBlockPath(BlockPath path);
 BlockPath CurrentBlockPath();
 
-// After AVX2 code, before the caller's own: leaves the vector state as code that never
+// After AVX2 or AVX-512 code, before the caller's own: leaves the vector state as code that never
 // used AVX finds it (nothing to do in a 64-bit build).
 void LeaveAvx2State();
 
@@ -60,3 +63,11 @@ void ProcessFramesDoubleAvx2(double* samples, uint32_t frames, const BlockSetup&
                              DspState* state, BlockMeters* meters);
 void ProcessFramesPcm16Avx2(int16_t* samples, uint32_t frames, const BlockSetup& setup,
                             DspState* state, BlockMeters* meters);
+
+// The AVX-512 build of the frame loop (BlockProcessAvx512.cpp); only on processors that have it.
+void ProcessFramesFloatAvx512(float* samples, uint32_t frames, const BlockSetup& setup,
+                              DspState* state, BlockMeters* meters);
+void ProcessFramesDoubleAvx512(double* samples, uint32_t frames, const BlockSetup& setup,
+                               DspState* state, BlockMeters* meters);
+void ProcessFramesPcm16Avx512(int16_t* samples, uint32_t frames, const BlockSetup& setup,
+                              DspState* state, BlockMeters* meters);

@@ -19,7 +19,7 @@ __attribute__((target("avx2"))) void ToPcmAvx2(const float* in, int16_t* out, ui
 }  // namespace
 
 void ConvertPcm16ToFloat(const int16_t* in, float* out, uint32_t count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2) {
+  if (CurrentBlockPath() != BlockPath::kSse2) {
     ToFloatAvx2(in, out, count);
     LeaveAvx2State();
   } else
@@ -27,7 +27,7 @@ void ConvertPcm16ToFloat(const int16_t* in, float* out, uint32_t count) {
 }
 
 void ConvertFloatToPcm16(const float* in, int16_t* out, uint32_t count) {
-  if (CurrentBlockPath() == BlockPath::kAvx2) {
+  if (CurrentBlockPath() != BlockPath::kSse2) {
     ToPcmAvx2(in, out, count);
     LeaveAvx2State();
   } else

@@ -34,7 +34,12 @@ KV_ALWAYS_INLINE double SweepStep(int mode, const SweepSetup& s, double w, doubl
       const double phase = *p;
       o = phase < 0.5 ? 2.0 * phase : 2.0 * (1.0 - phase);
       double next = phase + s.lfoIncrement;
-      if (next >= 1.0) next = 0.0;
+      // A branch, not a select: the turn comes once a period, and a select would put a
+      // compare and a blend into the chain of phases, frame after frame.
+      if (__builtin_expect(next >= 1.0, 0)) {
+        next = 0.0;
+        __asm__ volatile("" : "+x"(next));
+      }
       *p = next;
       return o;
     }

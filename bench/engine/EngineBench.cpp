@@ -1,9 +1,10 @@
 // Engine throughput per format, layout and sweep mode, in 1024-frame blocks at
 // 44100 Hz, on the frame-loop path the processor gets (and float32 stereo on the SSE2
-// path every processor has, when that is not the one chosen), against the cost of
+// path every processor has, and on the AVX2 path when AVX-512 is chosen), against the cost of
 // one library sin and cos per frame.
-//   BENCH name=engine.path path=<sse2|avx2>
+//   BENCH name=engine.path path=<sse2|avx2|avx512>
 //   BENCH name=engine.sse2.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>
+//   BENCH name=engine.avx2.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>  (AVX-512 chosen)
 //   BENCH name=engine.<format>.<channels>.<mode> ns_per_frame=<x> realtime=<y>
 //   BENCH name=libm.sin_cos ns_per_frame=<x>
 #include <windows.h>
@@ -119,13 +120,22 @@ int main() {
   static const char* const kLayouts[] = {"mono", "stereo"};
   static const char* const kModes[] = {"manual", "autowah", "triggered"};
   const BlockPath chosen = CurrentBlockPath();
-  std::printf("BENCH name=engine.path path=%s\n", chosen == BlockPath::kAvx2 ? "avx2" : "sse2");
+  std::printf("BENCH name=engine.path path=%s\n", BlockPathName(chosen));
   // First, before any AVX code has run: after it, older SSE encodings run slower for a
   // while, which no processor without AVX2 (the SSE2 path's users) ever sees.
   if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
     for (int mode = 0; mode < 3; ++mode) {
       const double ns = EngineNsPerFrame(kFloat32, 2, mode);
       std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
+                  kModes[mode], ns, 1e9 / ns / kRate);
+      std::fflush(stdout);
+    }
+    SelectBlockPath(chosen);
+  }
+  if (chosen == BlockPath::kAvx512 && SelectBlockPath(BlockPath::kAvx2)) {
+    for (int mode = 0; mode < 3; ++mode) {
+      const double ns = EngineNsPerFrame(kFloat32, 2, mode);
+      std::printf("BENCH name=engine.avx2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
                   kModes[mode], ns, 1e9 / ns / kRate);
       std::fflush(stdout);
     }

@@ -123,10 +123,9 @@ uint64_t RunAll(int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 2000;
-  const BlockPath paths[] = {BlockPath::kSse2, BlockPath::kAvx2};
-  for (BlockPath path : paths) {
+  for (BlockPath path : kEveryBlockPath) {
     if (!SelectBlockPath(path)) continue;
-    std::printf("HASH path=%s value=%016llx\n", path == BlockPath::kAvx2 ? "avx2" : "sse2",
+    std::printf("HASH path=%s value=%016llx\n", BlockPathName(path),
                 static_cast<unsigned long long>(RunAll(runs)));
     std::fflush(stdout);
   }

@@ -3,7 +3,7 @@
 // mode, on the frame-loop path the processor gets (and on the SSE2 path every processor
 // has, when that is not the one chosen). The same input and blocks as the Windows
 // engine benchmark, so the figures stand beside its engine.float32.stereo.<mode>.
-//   BENCH name=native.engine.path path=<sse2|avx2>
+//   BENCH name=native.engine.path path=<sse2|avx2|avx512>
 //   BENCH name=native.engine.sse2.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>
 //   BENCH name=native.engine.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>
 #include <chrono>
@@ -67,8 +67,7 @@ void Report(const char* prefix, int mode) {
 
 int main() {
   const BlockPath chosen = CurrentBlockPath();
-  std::printf("BENCH name=native.engine.path path=%s\n",
-              chosen == BlockPath::kAvx2 ? "avx2" : "sse2");
+  std::printf("BENCH name=native.engine.path path=%s\n", BlockPathName(chosen));
   // SSE2 first, before any AVX code has run (as the Windows benchmark does).
   if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
     for (int mode = 0; mode < kModeCount; ++mode) Report("native.engine.sse2", mode);

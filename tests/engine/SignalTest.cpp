@@ -115,8 +115,8 @@ double CompareWithModel(int mode, int channels, double* worstRelative) {
 template <typename Body>
 void OnEveryPath(Body body) {
   const BlockPath chosen = CurrentBlockPath();
-  for (BlockPath path : {BlockPath::kSse2, BlockPath::kAvx2}) {
-    const char* name = path == BlockPath::kAvx2 ? "AVX2" : "SSE2";
+  for (BlockPath path : kEveryBlockPath) {
+    const char* name = BlockPathName(path);
     if (!SelectBlockPath(path)) {
       std::printf("%s: not on this processor\n", name);
       continue;

@@ -16,7 +16,7 @@ constexpr unsigned kControlBits = ~0x3Fu;  // all but the sticky exception flags
 
 TEST(VectorStateTest, BlocksAndConversionsKeepTheCallersMxcsr) {
   const BlockPath chosen = CurrentBlockPath();
-  for (BlockPath path : {BlockPath::kSse2, BlockPath::kAvx2}) {
+  for (BlockPath path : kEveryBlockPath) {
     if (!SelectBlockPath(path)) continue;
     for (unsigned setup : {0x1F80u, 0x7F80u /* toward zero */, 0x9FC0u /* FTZ, DAZ */}) {
       const WAVEFORMATEX wfx = engine_test::MakeFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
