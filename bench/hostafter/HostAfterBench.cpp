@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
     PrintState("sse2", &engine, static_cast<int>(BlockPath::kSse2));
     if (BlockPathAvailable(BlockPath::kAvx2))
       PrintState("avx2", &engine, static_cast<int>(BlockPath::kAvx2));
+    if (BlockPathAvailable(BlockPath::kAvx512))
+      PrintState("avx512", &engine, static_cast<int>(BlockPath::kAvx512));
   }
   // Each figure against a host that never ran us, measured in a fresh thread each time
   // and the best of its two runs (before and after the others).
@@ -239,6 +241,8 @@ int main(int argc, char** argv) {
         results.push_back({std::string("avx2+") + kExtraNames[e],
                            InThread({static_cast<int>(BlockPath::kAvx2), static_cast<Extra>(e)})});
   }
+  if (BlockPathAvailable(BlockPath::kAvx512))
+    results.push_back({"avx512", InThread({static_cast<int>(BlockPath::kAvx512), kNothing})});
   const Figures again = InThread({-1, kNothing});
   base.scalar = std::min(base.scalar, again.scalar);
   base.scan = std::min(base.scan, again.scan);
