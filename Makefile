@@ -32,9 +32,9 @@ configure:
 	@cmake -S . -B $(NATIVE) -G Ninja -DKV_WINDOWS_BUILD=$(abspath $(BUILD)) >/dev/null
 
 # The Windows trees' tests, then the native plug-ins' (their tests compare with the DLL).
+# The i686 tree's ctest runs the native tree's tests too (native_plugins).
 test: all
 	scripts/with-wine $(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
-	scripts/with-wine --arch=32 $(BUILD) ctest --test-dir $(NATIVE) --output-on-failure -j $(CTEST_JOBS)
 
 # The three native bundles into the user's plug-in folders, or under PREFIX
 # (PREFIX/lib/lv2, PREFIX/lib/vst3, PREFIX/lib/clap) when it is given.
