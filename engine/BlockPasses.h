@@ -7,7 +7,9 @@
 // arithmetic as a frame-by-frame loop:
 //   1. sweep: sweep step and shaping -> L for every frame (the level only where the
 //      mode uses it, and for the last frame, which the meters read);
-//   2. coefficients for every frame's L, several frames per vector operation; when
+//   2. coefficients for every frame's L, several frames per vector operation and in
+//      three stages over the chunk (gain and angle, sine and cosine, the rest), so
+//      that the divisions of many frames are in flight together; when
 //      every L of the chunk is the same (a Manual sweep at rest, a Triggered one at
 //      the floor) one set serves the whole chunk;
 //   3. filter and output stage, frame i with the coefficients of frame i - 1. Mono in
@@ -123,8 +125,24 @@ double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup
 template <typename Lanes, typename SetupLanes>
 KV_ALWAYS_INLINE uint32_t CoefficientSteps(const SetupLanes& k, const double* L, uint32_t i,
                                            uint32_t frames, CoefficientRun* run) {
-  for (; i + Lanes::kWidth <= frames; i += Lanes::kWidth) {
-    const auto c = CoefficientStep(k, Lanes::Load(L + i));
+  // Stage by stage over the whole steps (see CoefficientLanes.h), then the rest.
+  alignas(64) double S[kChunk], w0[kChunk], sinW0[kChunk], cosW0[kChunk];
+  const uint32_t end = i + (frames - i) / Lanes::kWidth * Lanes::kWidth;
+  for (uint32_t j = i; j < end; j += Lanes::kWidth) {
+    typename Lanes::V s, w;
+    GainAndAngle(k, Lanes::Load(L + j), &s, &w);
+    Lanes::Store(S + j, s);
+    Lanes::Store(w0 + j, w);
+  }
+  for (uint32_t j = i; j < end; j += Lanes::kWidth) {
+    typename Lanes::V s, c;
+    AngleSinCos(k, Lanes::Load(w0 + j), &s, &c);
+    Lanes::Store(sinW0 + j, s);
+    Lanes::Store(cosW0 + j, c);
+  }
+  for (; i < end; i += Lanes::kWidth) {
+    const auto c = FinishStep(k, Lanes::Load(L + i), Lanes::Load(S + i), Lanes::Load(sinW0 + i),
+                              Lanes::Load(cosW0 + i));
     Lanes::Store(run->b0 + i + 1, c.b0);
     Lanes::Store(run->b1 + i + 1, c.b1);
     Lanes::Store(run->b2 + i + 1, c.b2);
