@@ -7,7 +7,9 @@
 // arithmetic as a frame-by-frame loop:
 //   1. sweep: sweep step and shaping -> L for every frame (the level only where the
 //      mode uses it, and for the last frame, which the meters read);
-//   2. coefficients for every frame's L, several frames per vector operation; when
+//   2. coefficients for every frame's L, several frames per vector operation and in
+//      three stages over the chunk (gain and angle, sine and cosine, the rest), so
+//      that the divisions of many frames are in flight together; when
 //      every L of the chunk is the same (a Manual sweep at rest, a Triggered one at
 //      the floor) one set serves the whole chunk;
 //   3. filter and output stage, frame i with the coefficients of frame i - 1. Mono in
@@ -16,7 +18,9 @@
 //      them and runs the all-pass and smoother; the output mix and peaks (a channel
 //      clipped when its peak is above 1.0).
 //      Stereo in one loop, as its two channels fill the lanes of every operation and
-//      the recursion's latency leaves room for the rest.
+//      the recursion's latency leaves room for the rest: with float samples, for an
+//      Auto Wah or Triggered sweep, also for pass 1 of the next chunk, whose own
+//      recursion then runs beside the filter's instead of after it.
 // Nothing recursive depends on what comes later in these orders, so computing parts
 // ahead changes no result; the sums keep their order. It only leaves the recursion
 // alone in its loop, where the processor can keep its state in registers.
@@ -68,6 +72,33 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
   return mode == kModeAutoWah || mode == kModeTriggered ? mode : kModeManual;
 }
 
+// Pass 1 of the next chunk a frame at a time inside the previous chunk's stereo filter
+// loop, whose recursion leaves the processor time for it: the same steps as SweepRun
+// for kKind while the live mode selects it, from frame 0 on without a gap.
+template <int kKind, typename Sample>
+struct SweepAhead {
+  const Sample* samples;
+  uint32_t frames;
+  const BlockSetup* setup;
+  double* L;
+  double state;
+  bool same;
+  uint32_t done;
+  KV_ALWAYS_INLINE void Step(uint32_t i) {
+    if (done == i && i < frames && SweepKind(*setup->mode) == kKind) {
+      const double w = kKind == kModeTriggered ? FrameLevel<Sample, true>(samples + 2 * i) : 0.0;
+      L[i] = ShapeSweep(SweepStep(kKind, setup->sweep, w, &state));
+      same = same && L[i] == L[0];
+      done = i + 1;
+    }
+  }
+};
+
+// No sweep in the filter loop.
+struct NoSweepAhead {
+  KV_ALWAYS_INLINE void Step(uint32_t) {}
+};
+
 // Pass 1 from frame i on while the live mode selects kKind, which is read at every
 // frame. Returns the frame it stopped at; clears *steady when an L differs from L[0].
 template <int kKind, typename Sample, bool kStereo>
@@ -95,13 +126,14 @@ uint32_t SweepRun(const Sample* samples, uint32_t i, uint32_t frames, const Bloc
   return i;
 }
 
-// Pass 1: shaped sweep positions of `frames` frames (at least one). Returns the
-// level of the last; *steady tells whether every L is the same.
+// Pass 1: shaped sweep positions of frames `from` to `frames` - 1 (at least one frame
+// in all; from > 0 when SweepAhead did the first ones). Returns the level of the last;
+// *steady tells whether every L is the same.
 template <typename Sample, bool kStereo>
 double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup, double* p,
-                 double* L, bool* steady) {
-  *steady = true;
-  for (uint32_t i = 0; i < frames;) {
+                 double* L, bool* steady, uint32_t from = 0) {
+  if (from == 0) *steady = true;
+  for (uint32_t i = from; i < frames;) {
     switch (SweepKind(*setup.mode)) {
       case kModeAutoWah:
         i = SweepRun<kModeAutoWah, Sample, kStereo>(samples, i, frames, setup, p, L, steady);
@@ -123,8 +155,24 @@ double SweepPass(const Sample* samples, uint32_t frames, const BlockSetup& setup
 template <typename Lanes, typename SetupLanes>
 KV_ALWAYS_INLINE uint32_t CoefficientSteps(const SetupLanes& k, const double* L, uint32_t i,
                                            uint32_t frames, CoefficientRun* run) {
-  for (; i + Lanes::kWidth <= frames; i += Lanes::kWidth) {
-    const auto c = CoefficientStep(k, Lanes::Load(L + i));
+  // Stage by stage over the whole steps (see CoefficientLanes.h), then the rest.
+  alignas(64) double S[kChunk], w0[kChunk], sinW0[kChunk], cosW0[kChunk];
+  const uint32_t end = i + (frames - i) / Lanes::kWidth * Lanes::kWidth;
+  for (uint32_t j = i; j < end; j += Lanes::kWidth) {
+    typename Lanes::V s, w;
+    GainAndAngle(k, Lanes::Load(L + j), &s, &w);
+    Lanes::Store(S + j, s);
+    Lanes::Store(w0 + j, w);
+  }
+  for (uint32_t j = i; j < end; j += Lanes::kWidth) {
+    typename Lanes::V s, c;
+    AngleSinCos(k, Lanes::Load(w0 + j), &s, &c);
+    Lanes::Store(sinW0 + j, s);
+    Lanes::Store(cosW0 + j, c);
+  }
+  for (; i < end; i += Lanes::kWidth) {
+    const auto c = FinishStep(k, Lanes::Load(L + i), Lanes::Load(S + i), Lanes::Load(sinW0 + i),
+                              Lanes::Load(cosW0 + i));
     Lanes::Store(run->b0 + i + 1, c.b0);
     Lanes::Store(run->b1 + i + 1, c.b1);
     Lanes::Store(run->b2 + i + 1, c.b2);
@@ -244,10 +292,10 @@ void FilterPassMono(Sample* samples, uint32_t frames, const CoefficientRun& run,
 // The same with both channels in the two lanes of each operation, in one loop: the
 // feed-forward terms and the output stage of a frame depend on nothing recursive but
 // its y, so the processor works on them in the shadow of the recursion's latency.
-template <typename Sample>
+template <typename Sample, typename Ahead>
 void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& run,
                       const DerivedValues& d, WahChannel* channel1, WahChannel* channel2,
-                      OutputTotals* totals) {
+                      OutputTotals* totals, Ahead* ahead) {
   const __m128d guard = _mm_set1_pd(kDenormalGuard);
   const __m128d dryGain = _mm_set1_pd(d.dryGain), wetGain = _mm_set1_pd(d.wetGain);
   const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
@@ -258,6 +306,7 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
   for (uint32_t i = 0; i < frames; ++i) {
+    ahead->Step(i);
     const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
     __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
                            _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
@@ -317,6 +366,8 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   CoefficientRun run;
   OutputTotals totals;
   double w = 0.0;
+  bool steady = true;
+  uint32_t swept = 0;  // frames of the chunk that SweepAhead did
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = frames - done < kChunk ? frames - done : kChunk;
     Stored* stored = samples + done * kChannels;
@@ -327,18 +378,40 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
     } else {
       chunk = stored;
     }
-    bool steady;
-    w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady);
+    if (swept < n) {
+      w = SweepPass<Sample, kStereo>(chunk, n, setup, &state->sweep, L, &steady, swept);
+    } else {
+      w = FrameLevel<Sample, kStereo>(chunk + (n - 1) * kChannels);
+    }
     run.Set(0, state->coefficients);
     if (steady) {
       FillRun(OneSet(k.pair, L[0]), n, &run);
     } else {
       Coefficients::Pass(k, L, n, &run);
     }
-    if (kStereo)
-      FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals);
-    else
+    const double display = L[n - 1];
+    swept = 0;
+    const uint32_t next = done + n;
+    if (kStereo) {
+      // Float samples of the next chunk are there to read already; 16-bit ones are not
+      // converted yet. L is free: this chunk's coefficients are made.
+      const int kind = SweepKind(*setup.mode);
+      const uint32_t m = frames - next < kChunk ? frames - next : kChunk;
+      if (!kPcm && next < frames && kind == kModeAutoWah) {
+        SweepAhead<kModeAutoWah, Sample> a{chunk + n * 2, m, &setup, L, state->sweep, true, 0};
+        FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
+        state->sweep = a.state, steady = a.same, swept = a.done;
+      } else if (!kPcm && next < frames && kind == kModeTriggered) {
+        SweepAhead<kModeTriggered, Sample> a{chunk + n * 2, m, &setup, L, state->sweep, true, 0};
+        FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
+        state->sweep = a.state, steady = a.same, swept = a.done;
+      } else {
+        NoSweepAhead none;
+        FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &none);
+      }
+    } else {
       FilterPassMono(chunk, n, run, d, &state->channel[0], &totals);
+    }
     if (totals.peak1 > kFloatLargest || totals.peak2 > kFloatLargest)
       SaturateInfinities(chunk, n * kChannels);
     if constexpr (kPcm) ToPcmLoop(chunk, stored, n * kChannels);
@@ -347,7 +420,7 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
     RestartIfRunaway(&state->channel[0]);
     if (kStereo) RestartIfRunaway(&state->channel[1]);
     state->coefficients = run.At(n);
-    meters->display = L[n - 1];
+    meters->display = display;
     done += n;
   }
   meters->peak1 = totals.peak1;

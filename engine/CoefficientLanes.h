@@ -36,21 +36,36 @@ struct CoefficientLanes {
   typename L::V b0, b1, b2, a1, a2;
 };
 
+// The step in three stages, for passes that run each stage over many frames before
+// the next so that the divisions of several frames overlap: the gain S and w0; the
+// sine and cosine of w0; the rest. Chained, they are CoefficientStep.
 template <typename L>
-KV_ALWAYS_INLINE CoefficientLanes<L> CoefficientStep(const CoefficientSetupLanes<L>& k,
-                                                     typename L::V L0) {
+KV_ALWAYS_INLINE void GainAndAngle(const CoefficientSetupLanes<L>& k, typename L::V L0,
+                                   typename L::V* S, typename L::V* w0) {
   using V = typename L::V;
   const V one = L::Set(1.0), half = L::Set(0.5);
   // S = (gL + (gH - gL) L) (gO ((((1 - L)^2 + L^2) 0.5 0.5) + 0.5))
   const V oneMinus = L::Sub(one, L0);
   const V squares = L::Add(L::Mul(oneMinus, oneMinus), L::Mul(L0, L0));
   const V compensation = L::Add(L::Mul(L::Mul(squares, half), half), half);
-  const V S = L::Mul(L::Add(k.lowGain, L::Mul(k.gainSpan, L0)), L::Mul(k.outputGain, compensation));
+  *S = L::Mul(L::Add(k.lowGain, L::Mul(k.gainSpan, L0)), L::Mul(k.outputGain, compensation));
   // w0 = (fL + (fH - fL) L) 6.2831853 / r
-  const V w0 =
+  *w0 =
       L::Div(L::Mul(L::Add(k.lowFreq, L::Mul(k.freqSpan, L0)), L::Set(kTwoPiEightDigits)), k.rate);
-  V sinW0, cosW0;
-  SinCosLanes<L>(w0, &sinW0, &cosW0);
+}
+
+template <typename L>
+KV_ALWAYS_INLINE void AngleSinCos(const CoefficientSetupLanes<L>&, typename L::V w0,
+                                  typename L::V* sinW0, typename L::V* cosW0) {
+  SinCosLanes<L>(w0, sinW0, cosW0);
+}
+
+template <typename L>
+KV_ALWAYS_INLINE CoefficientLanes<L> FinishStep(const CoefficientSetupLanes<L>& k, typename L::V L0,
+                                                typename L::V S, typename L::V sinW0,
+                                                typename L::V cosW0) {
+  using V = typename L::V;
+  const V one = L::Set(1.0);
   // alpha = sin w0 / ((qL + (qH - qL) L) 2)
   const V alpha = L::Div(sinW0, L::Mul(L::Add(k.lowQ, L::Mul(k.qSpan, L0)), L::Set(2.0)));
   const V inv = L::Div(one, L::Add(one, alpha));
@@ -61,4 +76,13 @@ KV_ALWAYS_INLINE CoefficientLanes<L> CoefficientStep(const CoefficientSetupLanes
   c.a1 = L::Mul(L::Mul(L::Set(2.0), cosW0), inv);
   c.a2 = L::Mul(L::Xor(L::Sub(one, alpha), L::Set(-0.0)), inv);
   return c;
+}
+
+template <typename L>
+KV_ALWAYS_INLINE CoefficientLanes<L> CoefficientStep(const CoefficientSetupLanes<L>& k,
+                                                     typename L::V L0) {
+  typename L::V S, w0, sinW0, cosW0;
+  GainAndAngle<L>(k, L0, &S, &w0);
+  SinCosLanes<L>(w0, &sinW0, &cosW0);
+  return FinishStep<L>(k, L0, S, sinW0, cosW0);
 }
