@@ -337,5 +337,7 @@ void CentreWindowOnParent(HWND window) {
   if (!GetWindowRect(window, &w) || !GetWindowRect(parent, &p)) return;
   const int x = p.left + ((p.right - p.left) - (w.right - w.left)) / 2;
   const int y = p.top + ((p.bottom - p.top) - (w.bottom - w.top)) / 2;
-  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+  // Only moved: a dialog is centred before it is shown, and activating it here would give
+  // the foreground to a window nobody sees yet (taking it from other programs).
+  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }

@@ -200,6 +200,10 @@ TEST(CentreWindowOnParent, CentresWithIntegerDivision) {
   EXPECT_EQ(r.left, 100 + (400 - 101) / 2);  // 249
   EXPECT_EQ(r.top, 80 + (300 - 51) / 2);     // 204
   EXPECT_EQ(r.right - r.left, 101);
+  // A dialog is centred before it is shown; moving it must not activate it, or a window
+  // nobody sees takes the foreground (and the keyboard focus) from other programs.
+  EXPECT_NE(dialog, GetActiveWindow());
+  EXPECT_NE(dialog, GetForegroundWindow());
   DestroyWindow(dialog);
   DestroyWindow(parent);
 }
