@@ -220,7 +220,9 @@ bool RunRefusing(TrialContext& c, Step& step, long n) {
   else
     std::snprintf(g_where, sizeof g_where, "step \"%s\", allocation %ld refused", step.Name(), n);
   WatchStep(g_where);
-  const AllocTally start = CurrentAllocTally();
+  // Counts what this thread's calls take and free: a thread of an earlier trial may free its
+  // runtime data whenever it ends, which is not the step's doing.
+  const AllocTally start = WatchThisThread();
   if (!step.Prepare(c)) {
     step.Finish();
     c.failure = std::string(g_where) + ": " + c.failure;
@@ -254,9 +256,13 @@ bool RunRefusing(TrialContext& c, Step& step, long n) {
   step.Finish();
   const AllocTally end = CurrentAllocTally();
   if (c.failure.empty() && end != start)
-    c.Fail("after teardown the filter holds %ld blocks (%lld bytes) more than before: %s",
-           end.blocks - start.blocks, end.bytes - start.bytes,
-           DescribeBlocksSince(start, Server().module).c_str());
+    c.Fail(
+        "after teardown the filter holds %ld blocks (%lld bytes) more than before: %s; "
+        "freed of those held before: %s (this thread %lu)",
+        end.blocks - start.blocks, end.bytes - start.bytes,
+        DescribeBlocksSince(start, Server().module).c_str(),
+        DescribeOldBlocksFreed(Server().module).c_str(),
+        static_cast<unsigned long>(GetCurrentThreadId()));
   if (!c.failure.empty()) {
     c.failure = std::string(g_where) +
                 (refused ? " (made at" + RefusedCallers(Server().module) + ")" : "") + ": " +

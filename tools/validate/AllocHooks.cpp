@@ -19,8 +19,22 @@ struct HookState {
   struct Block {
     size_t bytes;
     unsigned long serial;
+    DWORD thread;  // that took it
     void* callers[4];
   };
+  // Blocks taken at or before serial watchedSerial that were freed since (the first few).
+  struct Freed {
+    Block block;
+    DWORD thread;  // that freed it
+  };
+  unsigned long watchedSerial = 0;
+  long freedOld = 0;
+  Freed freed[4] = {};
+  // What threads other than watchedThread did since the watch began: blocks they took, and
+  // blocks held before it that they freed (a thread's runtime data freed as it ends).
+  DWORD watchedThread = 0;
+  long otherBlocks = 0;
+  long long otherBytes = 0;
   std::map<void*, Block> live;  // the module's blocks (the validator's own heap holds the map)
   unsigned long serial = 0;
   long long liveBytes = 0;
@@ -63,13 +77,17 @@ bool Refuse(void* caller) {
 
 void Track(void* p, size_t bytes, void* caller) {
   if (!p) return;
-  HookState::Block block = {bytes, 0, {}};
+  HookState::Block block = {bytes, 0, GetCurrentThreadId(), {}};
   block.callers[0] = caller;
   RtlCaptureStackBackTrace(1, 3, block.callers + 1, nullptr);
   EnterCriticalSection(&g.lock);
   auto it = g.live.find(p);
   if (it != g.live.end()) g.liveBytes -= static_cast<long long>(it->second.bytes);
   block.serial = ++g.serial;
+  if (g.watchedThread && block.thread != g.watchedThread) {
+    ++g.otherBlocks;
+    g.otherBytes += static_cast<long long>(bytes);
+  }
   g.live[p] = block;
   g.liveBytes += static_cast<long long>(bytes);
   LeaveCriticalSection(&g.lock);
@@ -81,6 +99,18 @@ void Untrack(void* p) {
   auto it = g.live.find(p);
   if (it != g.live.end()) {
     g.liveBytes -= static_cast<long long>(it->second.bytes);
+    const DWORD thread = GetCurrentThreadId();
+    if (it->second.serial <= g.watchedSerial) {
+      if (g.freedOld < 4) g.freed[g.freedOld] = {it->second, thread};
+      ++g.freedOld;
+      if (g.watchedThread && thread != g.watchedThread) {
+        --g.otherBlocks;
+        g.otherBytes -= static_cast<long long>(it->second.bytes);
+      }
+    } else if (g.watchedThread && it->second.thread != g.watchedThread) {
+      --g.otherBlocks;  // taken by another thread since the watch began, counted there
+      g.otherBytes -= static_cast<long long>(it->second.bytes);
+    }
     g.live.erase(it);
   }
   LeaveCriticalSection(&g.lock);
@@ -367,8 +397,8 @@ long AllocationsCounted() { return g.counted; }
 AllocTally CurrentAllocTally() {
   AllocTally t;
   EnterCriticalSection(&g.lock);
-  t.blocks = static_cast<long>(g.live.size());
-  t.bytes = g.liveBytes;
+  t.blocks = static_cast<long>(g.live.size()) - g.otherBlocks;
+  t.bytes = g.liveBytes - g.otherBytes;
   t.serial = g.serial;
   LeaveCriticalSection(&g.lock);
   return t;
@@ -389,6 +419,39 @@ static std::string Callers(void* const (&callers)[4], HMODULE module) {
 
 std::string RefusedCallers(HMODULE module) { return Callers(g.refusedCallers, module); }
 
+AllocTally WatchThisThread() {
+  AllocTally t;
+  EnterCriticalSection(&g.lock);
+  g.watchedThread = GetCurrentThreadId();
+  g.watchedSerial = g.serial;
+  g.freedOld = 0;
+  g.otherBlocks = 0;
+  g.otherBytes = 0;
+  t.blocks = static_cast<long>(g.live.size());
+  t.bytes = g.liveBytes;
+  t.serial = g.serial;
+  LeaveCriticalSection(&g.lock);
+  return t;
+}
+
+std::string DescribeOldBlocksFreed(HMODULE module) {
+  std::string text;
+  EnterCriticalSection(&g.lock);
+  for (long i = 0; i < g.freedOld && i < 4; ++i) {
+    const HookState::Freed& f = g.freed[i];
+    char line[128];
+    std::snprintf(
+        line, sizeof line, "%s%lu bytes (block %lu of thread %lu, freed by thread %lu%s) from",
+        text.empty() ? "" : "; ", static_cast<unsigned long>(f.block.bytes), f.block.serial,
+        static_cast<unsigned long>(f.block.thread), static_cast<unsigned long>(f.thread),
+        f.thread == GetCurrentThreadId() ? ", this one" : "");
+    text += line + Callers(f.block.callers, module);
+  }
+  if (g.freedOld > 4) text += " ...";
+  LeaveCriticalSection(&g.lock);
+  return text;
+}
+
 std::string DescribeBlocksSince(const AllocTally& since, HMODULE module) {
   std::string text;
   int shown = 0;
@@ -396,6 +459,7 @@ std::string DescribeBlocksSince(const AllocTally& since, HMODULE module) {
   for (const auto& entry : g.live) {
     const HookState::Block& b = entry.second;
     if (b.serial <= since.serial) continue;
+    if (g.watchedThread && b.thread != g.watchedThread) continue;
     if (++shown > 4) {
       text += " ...";
       break;

@@ -32,9 +32,17 @@ struct AllocTally {
   bool operator==(const AllocTally& o) const { return blocks == o.blocks && bytes == o.bytes; }
   bool operator!=(const AllocTally& o) const { return !(*this == o); }
 };
+// The tally, less what other threads did since WatchThisThread: the blocks they took and
+// the earlier blocks they freed (a thread's runtime data is freed when the thread ends,
+// whenever that is).
 AllocTally CurrentAllocTally();
+// Starts the watch on the calling thread: returns the tally then.
+AllocTally WatchThisThread();
 // The blocks taken since a tally and still held: their sizes and callers (offsets into module).
 std::string DescribeBlocksSince(const AllocTally& since, HMODULE module);
+// The blocks held when the watch began and freed since (by any thread): sizes, the threads
+// that took and freed them, callers (offsets into module).
+std::string DescribeOldBlocksFreed(HMODULE module);
 // A block of the module's that the caller frees itself (CoTaskMemFree of a returned array):
 // frees it and drops it from the tally.
 void FreeModuleTaskMemory(void* block);

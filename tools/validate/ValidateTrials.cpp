@@ -27,7 +27,7 @@
 
 bool TrialContext::Fail(const char* format, ...) {
   if (!failure.empty()) return false;
-  char text[512];
+  char text[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
