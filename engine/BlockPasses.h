@@ -209,6 +209,21 @@ struct PairCoefficients {
   }
 };
 
+// Pass 2 on a wider target: Lanes::kWidth frames per step, the last few through the pair
+// step. WideSetup is the setup in Lanes, from the kernel namespace of the unit's target.
+template <typename Lanes, typename WideSetup>
+struct WideCoefficients {
+  struct Setup {
+    explicit Setup(const CoefficientSetup& k) : pair(k), wide(k) {}
+    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
+    WideSetup wide;
+  };
+  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
+    PairCoefficients::PassFrom(k.pair, L, CoefficientSteps<Lanes>(k.wide, L, 0, frames, run),
+                               frames, run);
+  }
+};
+
 // One set for frames 1 to n of the run.
 inline void FillRun(const WahCoefficients& c, uint32_t n, CoefficientRun* run) {
   for (uint32_t i = 1; i <= n; ++i) run->Set(i, c);

@@ -60,18 +60,8 @@ namespace avx2_kernel {
 
 namespace {
 
-// Pass 2, four frames at a time; the last one to three go through the pair step.
-struct QuadCoefficients {
-  struct Setup {
-    explicit Setup(const CoefficientSetup& k) : pair(k), quad(k) {}
-    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
-    avx2_kernel::CoefficientSetupLanes<Avx2Lanes> quad;
-  };
-  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
-    PairCoefficients::PassFrom(k.pair, L, CoefficientSteps<Avx2Lanes>(k.quad, L, 0, frames, run),
-                               frames, run);
-  }
-};
+// Pass 2, four frames at a time.
+using QuadCoefficients = WideCoefficients<Avx2Lanes, avx2_kernel::CoefficientSetupLanes<Avx2Lanes>>;
 
 }  // namespace
 

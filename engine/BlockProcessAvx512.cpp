@@ -71,18 +71,9 @@ namespace avx512_kernel {
 
 namespace {
 
-// Pass 2, eight frames at a time; the last one to seven go through the pair step.
-struct OctCoefficients {
-  struct Setup {
-    explicit Setup(const CoefficientSetup& k) : pair(k), oct(k) {}
-    sse2_kernel::CoefficientSetupLanes<Sse2Lanes> pair;
-    avx512_kernel::CoefficientSetupLanes<Avx512Lanes> oct;
-  };
-  static void Pass(const Setup& k, const double* L, uint32_t frames, CoefficientRun* run) {
-    PairCoefficients::PassFrom(k.pair, L, CoefficientSteps<Avx512Lanes>(k.oct, L, 0, frames, run),
-                               frames, run);
-  }
-};
+// Pass 2, eight frames at a time.
+using OctCoefficients =
+    WideCoefficients<Avx512Lanes, avx512_kernel::CoefficientSetupLanes<Avx512Lanes>>;
 
 }  // namespace
 
