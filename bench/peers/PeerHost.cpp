@@ -117,10 +117,10 @@ struct Peer {
 };
 
 // "PLUGIN.so:LABEL" with the library loaded and the descriptor found.
-bool Load(const std::string& name, const std::string& spec, Peer* peer) {
-  const size_t colon = spec.rfind(':');
+bool Load(const std::string& name, const std::string& where, Peer* peer) {
+  const size_t colon = where.rfind(':');
   if (colon == std::string::npos) return false;
-  const std::string path = spec.substr(0, colon), label = spec.substr(colon + 1);
+  const std::string path = where.substr(0, colon), label = where.substr(colon + 1);
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) {
     std::fprintf(stderr, "peer-host: %s\n", dlerror());
@@ -228,13 +228,13 @@ int main(int argc, char** argv) {
   }
   std::vector<Peer> peers(argc - arg - 1);
   for (int i = arg + 1; i < argc; ++i) {
-    std::string spec = argv[i], name = "trivial";
-    const size_t eq = spec.find('=');
+    std::string where = argv[i], name = "trivial";
+    const size_t eq = where.find('=');
     if (eq != std::string::npos) {
-      name = spec.substr(0, eq);
-      spec = spec.substr(eq + 1);
+      name = where.substr(0, eq);
+      where = where.substr(eq + 1);
     }
-    if (!Load(name, spec, &peers[i - arg - 1])) return 1;
+    if (!Load(name, where, &peers[i - arg - 1])) return 1;
   }
   // The trivial plug-in runs the way each peer does: as one stereo or two mono instances.
   const Peer& trivial = peers[0];
