@@ -119,8 +119,7 @@ void CAudioTransform::FinishBlock(DWORD frames, const BlockMeters& meters) {
 // a sweep that is not a number starts again here from its start value, as at a stream
 // start. Nothing else ever reaches these bounds, so every other result stays as it was.
 void CAudioTransform::RestartRunawayState() {
-  if (!std::isfinite(m_dsp.sweep))
-    m_dsp.sweep = InitialSweepState(m_block.v[kParamMode], m_block.v[kParamWah]);
+  RestartSweepIfNotANumber(&m_dsp.sweep, m_block.v[kParamMode], m_block.v[kParamWah]);
 }
 
 // Both entry points share the block's frame: automation pull and recompute before,

@@ -1,5 +1,7 @@
 #include "engine/Sweep.h"
 
+#include <cmath>
+
 void MakeSweepSetup(const DerivedValues& d, int wah, SweepSetup* out) {
   out->manualTarget = ClampParam(kParamWah, wah) / 100.0 + kDenormalGuard;
   out->lfoIncrement = d.lfoIncrement;
@@ -16,4 +18,8 @@ double InitialSweepState(int mode, int wah) {
     case kModeTriggered: return 0.0;
     default: return wah / 100.0;
   }
+}
+
+void RestartSweepIfNotANumber(double* sweep, int mode, int wah) {
+  if (!std::isfinite(*sweep)) *sweep = InitialSweepState(mode, wah);
 }

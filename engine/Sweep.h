@@ -23,6 +23,10 @@ void MakeSweepSetup(const DerivedValues& d, int wah, SweepSetup* out);
 // p at a stream start, from the live "Mode" and "Wah".
 double InitialSweepState(int mode, int wah);
 
+// A sweep state that is not a number (after Inf or NaN input) starts again from its
+// start value, as at a stream start; any other is left as it is.
+void RestartSweepIfNotANumber(double* sweep, int mode, int wah);
+
 // Smoothstep shaping 3o^2 - 2o^3, flat at both ends.
 KV_ALWAYS_INLINE double ShapeSweep(double o) { return (3.0 - (o + o)) * (o * o); }
 

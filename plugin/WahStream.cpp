@@ -90,12 +90,8 @@ double WahStream::TakeInputLevel() {
   return m_inputLevel;
 }
 
-// As the filter does: a channel whose state ran away (a resonator driven unstable, or
-// Inf/NaN input) starts again from silence, a sweep that is not a number from its
-// start value.
+// As the filter does: the frame loop restarts a runaway channel at every chunk's end, and
+// a sweep that is not a number starts again from its start value.
 void WahStream::RestartRunawayState() {
-  for (WahChannel& channel : m_dsp.channel)
-    if (WahChannelRunaway(channel)) channel = WahChannel{};
-  if (!std::isfinite(m_dsp.sweep))
-    m_dsp.sweep = InitialSweepState(m_block.v[kParamMode], m_block.v[kParamWah]);
+  RestartSweepIfNotANumber(&m_dsp.sweep, m_block.v[kParamMode], m_block.v[kParamWah]);
 }
