@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The LV2 bundle, and a preset bundle made by kvwahwah-presets from the preset store's
-# example file, against the installed LV2 specification (lv2_validate / sord_validate).
+# example file, against the installed LV2 vocabularies (lv2_validate / sord_validate).
 #   lv2-validate.sh ROOT NATIVE_BUILD WINDOWS_BUILD
 . "$(dirname "$0")/common.sh" "$1" "$2" "$3" validate
 "$native/tools/kvwahwah-presets" "$root/tests/presets/golden/example.ini" "$work/user.lv2" >/dev/null
