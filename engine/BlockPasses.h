@@ -20,7 +20,8 @@
 //      Stereo in one loop, as its two channels fill the lanes of every operation and
 //      the recursion's latency leaves room for the rest: with float samples, for an
 //      Auto Wah or Triggered sweep, also for pass 1 of the next chunk, whose own
-//      recursion then runs beside the filter's instead of after it.
+//      recursion then runs beside the filter's instead of after it (its shaping,
+//      two frames at a time, after the loop).
 // Nothing recursive depends on what comes later in these orders, so computing parts
 // ahead changes no result; the sums keep their order. It only leaves the recursion
 // alone in its loop, where the processor can keep its state in registers.
@@ -56,15 +57,29 @@ struct CoefficientRun {
   }
 };
 
-// w of one frame: the larger magnitude of its dry values.
+// Loads and stores of one stereo frame as a lane pair.
+KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
+  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
+}
+KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
+
+KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
+  _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
+}
+KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
+
+// w of one frame: the larger magnitude of its dry values. A stereo frame's two go
+// through the lanes of one vector, with the same operations.
 template <typename Sample, bool kStereo>
 KV_ALWAYS_INLINE double FrameLevel(const Sample* frame) {
-  double w = Magnitude(static_cast<double>(frame[0]) + kDenormalGuard);
   if (kStereo) {
-    const double w2 = Magnitude(static_cast<double>(frame[1]) + kDenormalGuard);
-    if (w2 > w) w = w2;
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m128d m =
+        _mm_and_pd(_mm_add_pd(LoadFrame(frame), _mm_set1_pd(kDenormalGuard)), magnitudeMask);
+    // w2 > w ? w2 : w
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(m, m), m));
   }
-  return w;
+  return Magnitude(static_cast<double>(frame[0]) + kDenormalGuard);
 }
 
 // The sweep step a live "Mode" value selects (anything else steps as Manual).
@@ -74,29 +89,54 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
 
 // Pass 1 of the next chunk a frame at a time inside the previous chunk's stereo filter
 // loop, whose recursion leaves the processor time for it: the same steps as SweepRun
-// for kKind while the live mode selects it, from frame 0 on without a gap.
+// for kKind while the live mode selects it, from frame 0 on without a gap. The loop
+// does the recursive part only and leaves the raw positions in L; Finish shapes them
+// afterwards, two at a time, and tells whether they are all the same.
 template <int kKind, typename Sample>
 struct SweepAhead {
   const Sample* samples;
-  uint32_t frames;
   const BlockSetup* setup;
   double* L;
   double state;
-  bool same;
-  uint32_t done;
+  uint32_t limit;  // frames still to ask for: 0 from the first whose mode is another
+  uint32_t done;   // frames swept
+  SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p)
+      : samples(next), setup(s), L(positions), state(p), limit(frames), done(frames) {}
   KV_ALWAYS_INLINE void Step(uint32_t i) {
-    if (done == i && i < frames && SweepKind(*setup->mode) == kKind) {
-      const double w = kKind == kModeTriggered ? FrameLevel<Sample, true>(samples + 2 * i) : 0.0;
-      L[i] = ShapeSweep(SweepStep(kKind, setup->sweep, w, &state));
-      same = same && L[i] == L[0];
-      done = i + 1;
+    if (i < limit) {
+      if (SweepKind(*setup->mode) == kKind) {
+        const double w = kKind == kModeTriggered ? FrameLevel<Sample, true>(samples + 2 * i) : 0.0;
+        L[i] = SweepStep(kKind, setup->sweep, w, &state);
+      } else {
+        done = i;
+        limit = 0;
+      }
     }
+  }
+  // Named as a register operand at points of the filter step: then a 32-bit build, with
+  // its eight registers, keeps the state in one and spills other values. Its recursion
+  // is as long as the filter's, and a trip through memory every frame made it longer.
+  KV_ALWAYS_INLINE void Hold() { __asm__("" : "+x"(state)); }
+  // Shapes L[0] to L[done - 1]; returns whether they are all the same.
+  bool Finish() {
+    const __m128d three = _mm_set1_pd(3.0);
+    uint32_t i = 0;
+    for (; i + 2 <= done; i += 2) {
+      const __m128d o = _mm_load_pd(L + i);
+      // ShapeSweep: (3 - (o + o)) * (o * o)
+      _mm_store_pd(L + i, _mm_mul_pd(_mm_sub_pd(three, _mm_add_pd(o, o)), _mm_mul_pd(o, o)));
+    }
+    if (i < done) L[i] = ShapeSweep(L[i]);
+    for (i = 1; i < done; ++i)
+      if (!(L[i] == L[0])) return false;
+    return done == 0 || L[0] == L[0];
   }
 };
 
 // No sweep in the filter loop.
 struct NoSweepAhead {
   KV_ALWAYS_INLINE void Step(uint32_t) {}
+  KV_ALWAYS_INLINE void Hold() {}
 };
 
 // Pass 1 from frame i on while the live mode selects kKind, which is read at every
@@ -229,17 +269,6 @@ inline void FillRun(const WahCoefficients& c, uint32_t n, CoefficientRun* run) {
   for (uint32_t i = 1; i <= n; ++i) run->Set(i, c);
 }
 
-// Loads and stores of one stereo frame as a lane pair.
-KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
-  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
-}
-KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
-
-KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
-  _mm_store_sd(reinterpret_cast<double*>(s), _mm_castps_pd(_mm_cvtpd_ps(v)));
-}
-KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
-
 // Float output saturates at the largest float instead of rounding to Inf. Only a
 // runaway resonator's output goes beyond it (within the chunk before the check at its
 // end restarts it), and the block's peak shows when one did: then the chunk's Inf
@@ -316,19 +345,25 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   const __m128d c = _mm_set1_pd(d.allpass), half = _mm_set1_pd(0.5),
                 smoothing = _mm_set1_pd(kSmoothing);
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-  __m128d x1 = _mm_set_pd(channel2->x1, channel1->x1), x2 = _mm_set_pd(channel2->x2, channel1->x2);
+  // The dry inputs go through memory, where the next two frames read them as x1 and
+  // x2: they are no part of a recursion, and their registers are wanted for the
+  // values that are (the asm keeps the compiler from carrying them in registers).
+  alignas(16) double xs[2 * (kChunk + 2)];
+  _mm_store_pd(xs, _mm_set_pd(channel2->x2, channel1->x2));
+  _mm_store_pd(xs + 2, _mm_set_pd(channel2->x1, channel1->x1));
   __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
   __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
   for (uint32_t i = 0; i < frames; ++i) {
     ahead->Step(i);
+    __asm__("" : "+m"(xs));
     const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
+    _mm_store_pd(xs + 2 * i + 4, E);
     __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load1_pd(run.b0 + i), E),
-                           _mm_mul_pd(_mm_load1_pd(run.b1 + i), x1));
-    y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), x2));
+                           _mm_mul_pd(_mm_load1_pd(run.b1 + i), _mm_load_pd(xs + 2 * i + 2)));
+    y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.b2 + i), _mm_load_pd(xs + 2 * i)));
     const __m128d dry = _mm_mul_pd(dryGain, E);
-    x2 = x1;
-    x1 = E;
+    ahead->Hold();
     y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a1 + i), y1));
     y = _mm_add_pd(y, _mm_mul_pd(_mm_load1_pd(run.a2 + i), y2));
     ap = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(y, ap), c), y1), guard);
@@ -337,13 +372,14 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
     const __m128d h = _mm_mul_pd(_mm_sub_pd(y, ap), half);
     s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(h, s), smoothing), s);
     const __m128d out = _mm_add_pd(dry, _mm_mul_pd(wetGain, s));
+    ahead->Hold();
     StoreFrame(samples + 2 * i, out);
     // max keeps the running peak when the new magnitude is not a number
     peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
   }
   alignas(16) double lanes[14];
-  _mm_store_pd(lanes, x1);
-  _mm_store_pd(lanes + 2, x2);
+  _mm_store_pd(lanes, _mm_load_pd(xs + 2 * frames + 2));
+  _mm_store_pd(lanes + 2, _mm_load_pd(xs + 2 * frames));
   _mm_store_pd(lanes + 4, y1);
   _mm_store_pd(lanes + 6, y2);
   _mm_store_pd(lanes + 8, ap);
@@ -413,13 +449,13 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
       const int kind = SweepKind(*setup.mode);
       const uint32_t m = frames - next < kChunk ? frames - next : kChunk;
       if (!kPcm && next < frames && kind == kModeAutoWah) {
-        SweepAhead<kModeAutoWah, Sample> a{chunk + n * 2, m, &setup, L, state->sweep, true, 0};
+        SweepAhead<kModeAutoWah, Sample> a(chunk + n * 2, m, &setup, L, state->sweep);
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
-        state->sweep = a.state, steady = a.same, swept = a.done;
+        state->sweep = a.state, steady = a.Finish(), swept = a.done;
       } else if (!kPcm && next < frames && kind == kModeTriggered) {
-        SweepAhead<kModeTriggered, Sample> a{chunk + n * 2, m, &setup, L, state->sweep, true, 0};
+        SweepAhead<kModeTriggered, Sample> a(chunk + n * 2, m, &setup, L, state->sweep);
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
-        state->sweep = a.state, steady = a.same, swept = a.done;
+        state->sweep = a.state, steady = a.Finish(), swept = a.done;
       } else {
         NoSweepAhead none;
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &none);
