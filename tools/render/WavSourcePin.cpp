@@ -35,6 +35,19 @@ WavSourcePin::WavSourcePin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
   m_runEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if ((!m_runEvent || !m_stopEvent) && SUCCEEDED(*phr)) *phr = HRESULT_FROM_WIN32(GetLastError());
+  // The first run's thread from the start: a new thread takes the better part of a
+  // millisecond to begin here, which would otherwise come after the graph's Run.
+  if (m_runEvent && m_stopEvent) StartThread();
+}
+
+bool WavSourcePin::StartThread() {
+  try {
+    m_thread = std::thread(&WavSourcePin::Stream, this);
+  } catch (...) {
+    return false;
+  }
+  m_fresh = true;
+  return true;
 }
 
 WavSourcePin::~WavSourcePin() {
@@ -100,16 +113,16 @@ HRESULT WavSourcePin::DecideAllocator(IMemInputPin* peer, IMemAllocator** alloca
 HRESULT WavSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
-  if (m_thread.joinable()) m_thread.join();  // a stream that ended by itself
+  if (m_thread.joinable() && !m_fresh) m_thread.join();  // a stream that ended by itself
   ResetEvent(m_runEvent);
   ResetEvent(m_stopEvent);
   m_stopping = false;
-  try {
-    m_thread = std::thread(&WavSourcePin::Stream, this);
-  } catch (...) {
+  // A thread that has not streamed yet waits for this run.
+  if (!m_thread.joinable() && !StartThread()) {
     CBaseOutputPin::Inactive();
     return E_OUTOFMEMORY;
   }
+  m_fresh = false;
   return S_OK;
 }
 

@@ -28,6 +28,8 @@ public:
   HRESULT Run(REFERENCE_TIME start) override;
 
 private:
+  // A thread for the next run, waiting for it; false when none can be had.
+  bool StartThread();
   void Stream();
   // S_OK to go on; S_FALSE when told to stop; an error ends the stream.
   HRESULT DeliverOne(uint64_t position, uint32_t count);
@@ -43,4 +45,5 @@ private:
   HANDLE m_stopEvent = nullptr;         // set when the filter stops
   std::atomic<bool> m_stopping{false};  // the same, read once per sample without a system call
   std::thread m_thread;
+  bool m_fresh = false;  // m_thread waits for a run that no Active has announced yet
 };

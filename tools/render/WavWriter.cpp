@@ -9,6 +9,8 @@
 namespace {
 
 const size_t kBufferBytes = 1 << 20;
+// The most one write to the file takes (well within a DWORD).
+const size_t kMaxRunBytes = 64 << 20;
 
 void Put16(unsigned char*& p, uint16_t v) {
   *p++ = static_cast<unsigned char>(v);
@@ -75,50 +77,87 @@ void CopyPastCache(unsigned char* dst, const unsigned char* src, size_t n) {
 WavWriter::~WavWriter() { Discard(); }
 
 void WavWriter::WriteLoop() {
-  std::unique_lock<std::mutex> lock(m_lock);
+  AcquireSRWLockExclusive(&m_lock);
   for (;;) {
-    m_changed.wait(lock, [this] { return m_pending != nullptr || m_stop; });
-    if (m_pending == nullptr) return;
+    m_idle = true;
+    while (m_pending == nullptr && !m_stop)
+      SleepConditionVariableSRW(&m_changed, &m_lock, INFINITE, 0);
+    m_idle = false;
+    if (m_pending == nullptr) break;
     const unsigned char* data = m_pending;
     const DWORD bytes = static_cast<DWORD>(m_pendingBytes);
-    lock.unlock();
+    m_pending = nullptr;
+    m_pendingBytes = 0;
+    m_writing = true;
+    ReleaseSRWLockExclusive(&m_lock);
     std::string error;
     const bool ok = WriteRaw(data, bytes, &error);
-    lock.lock();
+    AcquireSRWLockExclusive(&m_lock);
+    m_writing = false;
     if (!ok && !m_failed) {
       m_failed = true;
       m_failure = error;
     }
-    m_pending = nullptr;
-    m_changed.notify_all();
+    const bool wake = m_waiting;
+    if (wake) WakeAllConditionVariable(&m_changed);
+  }
+  ReleaseSRWLockExclusive(&m_lock);
+}
+
+// With m_lock held: until `done` says so, waking with the file's thread.
+template <typename Done>
+void WavWriter::WaitUntil(Done done) {
+  while (!done()) {
+    m_waiting = true;
+    SleepConditionVariableSRW(&m_changed, &m_lock, INFINITE, 0);
+    m_waiting = false;
   }
 }
 
 bool WavWriter::Drain(std::string* error) {
-  std::unique_lock<std::mutex> lock(m_lock);
-  m_changed.wait(lock, [this] { return m_pending == nullptr; });
-  if (m_failed) *error = m_failure;
-  return !m_failed;
+  AcquireSRWLockExclusive(&m_lock);
+  WaitUntil([this] { return m_pending == nullptr && !m_writing; });
+  const bool failed = m_failed;
+  if (failed) *error = m_failure;
+  ReleaseSRWLockExclusive(&m_lock);
+  return !failed;
 }
 
-bool WavWriter::HandOver(const unsigned char* data, size_t bytes, std::string* error) {
-  if (!Drain(error)) return false;
+bool WavWriter::HandOver(const unsigned char* data, size_t bytes, bool kept, std::string* error) {
   _mm_sfence();              // the copies' stores reach memory before the file's thread reads them
   if (!m_writer.joinable())  // no thread to be had: write here
-    return WriteRaw(data, static_cast<DWORD>(bytes), error);
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
+    return Drain(error) && WriteRaw(data, static_cast<DWORD>(bytes), error);
+  AcquireSRWLockExclusive(&m_lock);
+  bool joined = false;
+  if (kept) {
+    // Nothing reuses kept bytes, so they can wait behind the write in flight, and a
+    // run that continues the one waiting joins it: the stream goes on at once.
+    joined = m_pending && m_pending + m_pendingBytes == data && bytes <= kMaxRunBytes &&
+             m_pendingBytes <= kMaxRunBytes - bytes;
+    if (joined)
+      m_pendingBytes += bytes;
+    else
+      WaitUntil([this] { return m_pending == nullptr; });
+  } else {
+    // The other buffer, filled next, must be written first.
+    WaitUntil([this] { return m_pending == nullptr && !m_writing; });
+  }
+  const bool failed = m_failed;
+  if (failed) *error = m_failure;
+  if (!failed && !joined) {
     m_pending = data;
     m_pendingBytes = bytes;
   }
-  m_changed.notify_all();
-  return true;
+  const bool wake = !failed && m_idle;
+  ReleaseSRWLockExclusive(&m_lock);
+  if (wake) WakeAllConditionVariable(&m_changed);
+  return !failed;
 }
 
 bool WavWriter::Submit(std::string* error) {
   const size_t used = m_used;
   m_used = 0;
-  if (!HandOver(m_buffers[m_current].data(), used, error)) return false;
+  if (!HandOver(m_buffers[m_current].data(), used, false, error)) return false;
   m_current = 1 - m_current;
   return true;
 }
@@ -128,7 +167,7 @@ bool WavWriter::SubmitKept(std::string* error) {
   const size_t bytes = m_keptBytes;
   m_kept = nullptr;
   m_keptBytes = 0;
-  return HandOver(kept, bytes, error);
+  return HandOver(kept, bytes, true, error);
 }
 
 void WavWriter::StartWriting() {
@@ -142,11 +181,10 @@ void WavWriter::StartWriting() {
 
 void WavWriter::StopWriting() {
   if (!m_writer.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_stop = true;
-  }
-  m_changed.notify_all();
+  AcquireSRWLockExclusive(&m_lock);
+  m_stop = true;
+  ReleaseSRWLockExclusive(&m_lock);
+  WakeAllConditionVariable(&m_changed);
   m_writer.join();
 }
 

@@ -2,9 +2,7 @@
 // renamed over the destination only by Commit: a failed render leaves no partial file.
 #pragma once
 #include <windows.h>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,15 +33,17 @@ private:
   bool Flush(std::string* error);
   bool WriteRaw(const void* data, DWORD bytes, std::string* error);
   bool WriteHeader(std::string* error);
-  // Full buffers and runs of kept bytes go to the file on a thread of their own, one
-  // at a time, so the render's streaming thread does not wait for the file system.
+  // Full buffers and runs of kept bytes go to the file on a thread of their own, in
+  // order, so the render's streaming thread does not wait for the file system.
   // Submit hands over the current buffer and switches to the other, SubmitKept the
   // kept run; Drain waits until the file has everything handed over. All report a
   // failed write with its message.
   bool Submit(std::string* error);
   bool SubmitKept(std::string* error);
-  bool HandOver(const unsigned char* data, size_t bytes, std::string* error);
+  bool HandOver(const unsigned char* data, size_t bytes, bool kept, std::string* error);
   bool Drain(std::string* error);
+  template <typename Done>
+  void WaitUntil(Done done);
   bool CanAppend(size_t bytes, std::string* error);
   void StartWriting();
   void StopWriting();
@@ -63,10 +63,15 @@ private:
   size_t m_keptBytes = 0;
 
   std::thread m_writer;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  const unsigned char* m_pending = nullptr;  // handed over, not yet written
+  // The system's own lock and condition: a wake between the two threads then costs no
+  // round trip through Wine's server.
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE m_changed = CONDITION_VARIABLE_INIT;
+  const unsigned char* m_pending = nullptr;  // handed over, not yet being written
   size_t m_pendingBytes = 0;
+  bool m_writing = false;  // the file's thread is in a write
+  bool m_idle = false;     // the file's thread waits for work
+  bool m_waiting = false;  // the stream's thread waits for the file's
   bool m_stop = false;
   bool m_failed = false;
   std::string m_failure;
