@@ -20,8 +20,9 @@
 //      Stereo in one loop, as its two channels fill the lanes of every operation and
 //      the recursion's latency leaves room for the rest: with float samples, for an
 //      Auto Wah or Triggered sweep, also for pass 1 of the next chunk, whose own
-//      recursion then runs beside the filter's instead of after it (its shaping,
-//      two frames at a time, after the loop).
+//      recursion then runs beside the filter's instead of after it (a Triggered
+//      sweep's levels before the loop and the shaping after it, two frames at a
+//      time). Two frames a step, so that the second takes other registers.
 // Nothing recursive depends on what comes later in these orders, so computing parts
 // ahead changes no result; the sums keep their order. It only leaves the recursion
 // alone in its loop, where the processor can keep its state in registers.
@@ -94,19 +95,55 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
 // afterwards, two at a time, and tells whether they are all the same.
 template <int kKind, typename Sample>
 struct SweepAhead {
-  const Sample* samples;
   const BlockSetup* setup;
   double* L;
   double state;
   uint32_t limit;  // frames still to ask for: 0 from the first whose mode is another
   uint32_t done;   // frames swept
-  SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p)
-      : samples(next), setup(s), L(positions), state(p), limit(frames), done(frames) {}
+  // A Triggered sweep's excess and drive (TriggeredStep) for every frame, two at a time
+  // before the loop, so that the loop's step is the envelope's alone: `levels` holds
+  // room for 2 kChunk values (not a member, which would keep the state in memory).
+  double* excess;
+  double* drive;
+  SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p,
+             double* levels)
+      : setup(s),
+        L(positions),
+        state(p),
+        limit(frames),
+        done(frames),
+        excess(levels),
+        drive(levels + kChunk) {
+    if constexpr (kKind == kModeTriggered) {
+      const __m128d guard = _mm_set1_pd(kDenormalGuard);
+      const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+      const __m128d threshold = _mm_set1_pd(s->sweep.thresholdLevel);
+      const __m128d sensitivity = _mm_set1_pd(s->sweep.sensitivity);
+      uint32_t i = 0;
+      for (; i + 2 <= frames; i += 2) {
+        // FrameLevel of frames i and i + 1: the magnitudes, then per frame channel 2's
+        // if it is larger (max(b, a) = b > a ? b : a)
+        const __m128d m0 = _mm_and_pd(_mm_add_pd(LoadFrame(next + 2 * i), guard), magnitudeMask);
+        const __m128d m1 =
+            _mm_and_pd(_mm_add_pd(LoadFrame(next + 2 * i + 2), guard), magnitudeMask);
+        const __m128d w = _mm_max_pd(_mm_unpackhi_pd(m0, m1), _mm_unpacklo_pd(m0, m1));
+        const __m128d e = _mm_sub_pd(w, threshold);
+        _mm_store_pd(excess + i, e);
+        _mm_store_pd(drive + i, _mm_mul_pd(sensitivity, e));
+      }
+      if (i < frames) {
+        excess[i] = FrameLevel<Sample, true>(next + 2 * i) - s->sweep.thresholdLevel;
+        drive[i] = s->sweep.sensitivity * excess[i];
+      }
+    }
+  }
   KV_ALWAYS_INLINE void Step(uint32_t i) {
     if (i < limit) {
       if (SweepKind(*setup->mode) == kKind) {
-        const double w = kKind == kModeTriggered ? FrameLevel<Sample, true>(samples + 2 * i) : 0.0;
-        L[i] = SweepStep(kKind, setup->sweep, w, &state);
+        if constexpr (kKind == kModeTriggered)
+          L[i] = state = TriggeredStep(setup->sweep, excess[i], drive[i], state);
+        else
+          L[i] = SweepStep(kKind, setup->sweep, 0.0, &state);
       } else {
         done = i;
         limit = 0;
@@ -354,7 +391,7 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
   __m128d y1 = _mm_set_pd(channel2->y1, channel1->y1), y2 = _mm_set_pd(channel2->y2, channel1->y2);
   __m128d ap = _mm_set_pd(channel2->ap, channel1->ap), s = _mm_set_pd(channel2->s, channel1->s);
   __m128d peak = _mm_set_pd(totals->peak2, totals->peak1);
-  for (uint32_t i = 0; i < frames; ++i) {
+  const auto frame = [&](uint32_t i) __attribute__((always_inline)) {
     ahead->Step(i);
     __asm__("" : "+m"(xs));
     const __m128d E = _mm_add_pd(LoadFrame(samples + 2 * i), guard);
@@ -376,7 +413,14 @@ void FilterPassStereo(Sample* samples, uint32_t frames, const CoefficientRun& ru
     StoreFrame(samples + 2 * i, out);
     // max keeps the running peak when the new magnitude is not a number
     peak = _mm_max_pd(_mm_and_pd(out, magnitudeMask), peak);
+  };
+  // Two frames a step: the second's values take other registers instead of moves.
+  uint32_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    frame(i);
+    frame(i + 1);
   }
+  if (i < frames) frame(i);
   alignas(16) double lanes[14];
   _mm_store_pd(lanes, _mm_load_pd(xs + 2 * frames + 2));
   _mm_store_pd(lanes + 2, _mm_load_pd(xs + 2 * frames));
@@ -414,6 +458,7 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   MakeCoefficientSetup(d, setup.rate, &scalar);
   const typename Coefficients::Setup k(scalar);
   alignas(32) double L[kChunk];
+  alignas(16) double levels[2 * kChunk];  // SweepAhead's
   CoefficientRun run;
   OutputTotals totals;
   double w = 0.0;
@@ -449,11 +494,11 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
       const int kind = SweepKind(*setup.mode);
       const uint32_t m = frames - next < kChunk ? frames - next : kChunk;
       if (!kPcm && next < frames && kind == kModeAutoWah) {
-        SweepAhead<kModeAutoWah, Sample> a(chunk + n * 2, m, &setup, L, state->sweep);
+        SweepAhead<kModeAutoWah, Sample> a(chunk + n * 2, m, &setup, L, state->sweep, levels);
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
         state->sweep = a.state, steady = a.Finish(), swept = a.done;
       } else if (!kPcm && next < frames && kind == kModeTriggered) {
-        SweepAhead<kModeTriggered, Sample> a(chunk + n * 2, m, &setup, L, state->sweep);
+        SweepAhead<kModeTriggered, Sample> a(chunk + n * 2, m, &setup, L, state->sweep, levels);
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);
         state->sweep = a.state, steady = a.Finish(), swept = a.done;
       } else {

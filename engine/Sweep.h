@@ -30,6 +30,20 @@ void RestartSweepIfNotANumber(double* sweep, int mode, int wah);
 // Smoothstep shaping 3o^2 - 2o^3, flat at both ends.
 KV_ALWAYS_INLINE double ShapeSweep(double o) { return (3.0 - (o + o)) * (o * o); }
 
+// The Triggered envelope's step from env, for the level's excess over the threshold
+// and drive = sensitivity * excess.
+KV_ALWAYS_INLINE double TriggeredStep(const SweepSetup& s, double excess, double drive,
+                                      double env) {
+  if (excess > 0.0) {
+    env = (drive - env) * s.attack + env;
+    if (env > 1.0) env = 1.0;
+  } else {
+    env = s.release * env;
+    if (env < kReleaseFloor) env = 0.0;
+  }
+  return env;
+}
+
 // One step of the sweep for level w; returns the raw position o.
 KV_ALWAYS_INLINE double SweepStep(int mode, const SweepSetup& s, double w, double* p) {
   double o;
@@ -49,16 +63,8 @@ KV_ALWAYS_INLINE double SweepStep(int mode, const SweepSetup& s, double w, doubl
     }
     case kModeTriggered: {
       const double excess = w - s.thresholdLevel;
-      double env = *p;
-      if (excess > 0.0) {
-        env = (s.sensitivity * excess - env) * s.attack + env;
-        if (env > 1.0) env = 1.0;
-      } else {
-        env = s.release * env;
-        if (env < kReleaseFloor) env = 0.0;
-      }
-      *p = env;
-      return env;
+      *p = TriggeredStep(s, excess, s.sensitivity * excess, *p);
+      return *p;
     }
     default:  // kModeManual
       o = (s.manualTarget - *p) * 0.001 + *p;
