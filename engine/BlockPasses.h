@@ -301,6 +301,14 @@ struct WideCoefficients {
   }
 };
 
+// Whether a and b are the same bits (-0 is not 0 here, and a NaN is no match).
+KV_ALWAYS_INLINE bool SameBits(double a, double b) {
+  uint64_t x, y;
+  __builtin_memcpy(&x, &a, sizeof x);
+  __builtin_memcpy(&y, &b, sizeof y);
+  return x == y && a == a;
+}
+
 // One set for frames 1 to n of the run.
 inline void FillRun(const WahCoefficients& c, uint32_t n, CoefficientRun* run) {
   for (uint32_t i = 1; i <= n; ++i) run->Set(i, c);
@@ -460,6 +468,10 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   alignas(32) double L[kChunk];
   alignas(16) double levels[2 * kChunk];  // SweepAhead's
   CoefficientRun run;
+  // Frames 1 to `filled` of run hold the one set for L = filledFor: a steady chunk after
+  // a steady one with the same L finds them there.
+  uint32_t filled = 0;
+  double filledFor = 0.0;
   OutputTotals totals;
   double w = 0.0;
   bool steady = true;
@@ -480,10 +492,13 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
       w = FrameLevel<Sample, kStereo>(chunk + (n - 1) * kChannels);
     }
     run.Set(0, state->coefficients);
-    if (steady) {
-      FillRun(OneSet(k.pair, L[0]), n, &run);
-    } else {
+    if (!steady) {
       Coefficients::Pass(k, L, n, &run);
+      filled = 0;
+    } else if (filled < n || !SameBits(L[0], filledFor)) {
+      FillRun(OneSet(k.pair, L[0]), n, &run);
+      filled = n;
+      filledFor = L[0];
     }
     const double display = L[n - 1];
     swept = 0;
