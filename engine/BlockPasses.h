@@ -1,7 +1,8 @@
-// The passes of the frame loop, for the two units that compile them: BlockProcess.cpp
-// for any SSE2 processor and BlockProcessAvx2.cpp for processors with AVX2, which
-// includes this header under its target so that the same source comes out in VEX
-// encoding. Everything here has internal linkage, so the two builds never mix.
+// The passes of the frame loop, for the units that compile them: BlockProcess.cpp for
+// any SSE2 processor, BlockProcessAvx2.cpp and BlockProcessAvx512.cpp for processors
+// with those, which include this header under their target so that the same source
+// comes out in VEX encoding. Everything here has internal linkage, so the builds never
+// mix.
 //
 // The frames of a block go through in chunks, each in three passes with the same
 // arithmetic as a frame-by-frame loop:
@@ -11,7 +12,8 @@
 //      three stages over the chunk (gain and angle, sine and cosine, the rest), so
 //      that the divisions of many frames are in flight together; when
 //      every L of the chunk is the same (a Manual sweep at rest, a Triggered one at
-//      the floor) one set serves the whole chunk;
+//      the floor) one set serves the whole chunk, and the next one too when its L is
+//      that L again;
 //   3. filter and output stage, frame i with the coefficients of frame i - 1. Mono in
 //      three steps: the resonator's feed-forward terms (b0 E + b1 x1) + b2 x2 and
 //      the dry terms for every frame; the recursion, which adds a1 y1 and a2 y2 to
