@@ -7,9 +7,14 @@
 //   BENCH name=engine.avx2.float32.stereo.<mode> ns_per_frame=<x> realtime=<y>  (AVX-512 chosen)
 //   BENCH name=engine.<format>.<channels>.<mode> ns_per_frame=<x> realtime=<y>
 //   BENCH name=libm.sin_cos ns_per_frame=<x>
+// With --input FILE.wav (stereo, 16-bit or float32), only the float32 stereo lines of the
+// three paths, over that file's frames in 1024-frame blocks instead: scripts/run-peers
+// sets them against other authors' plug-ins run over the same file.
+//   BENCH name=engine.input frames=<n>
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -113,34 +118,124 @@ double LibmNsPerFrame() {
   return best * 1e9 / (static_cast<double>(kBlocks) * kBlockFrames);
 }
 
+// A stereo WAVE file's frames as interleaved floats (16-bit samples over 32768); empty
+// when it is no 16-bit or float32 stereo file.
+std::vector<float> ReadStereoWav(const char* path) {
+  std::vector<unsigned char> b;
+  if (FILE* f = std::fopen(path, "rb")) {
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.insert(b.end(), chunk, chunk + got);
+    std::fclose(f);
+  }
+  const auto u16 = [&](size_t at) { return static_cast<unsigned>(b[at] | b[at + 1] << 8); };
+  const auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+  std::vector<float> out;
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    return out;
+  unsigned tag = 0, channels = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint32_t size = u32(at + 4);
+    const size_t body = at + 8;
+    if (size > b.size() - body) break;
+    if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16) {
+      tag = u16(body), channels = u16(body + 2), bits = u16(body + 14);
+    } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+      if (channels != 2 || !((tag == 1 && bits == 16) || (tag == 3 && bits == 32))) break;
+      const size_t count = size / (bits / 8);
+      out.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        if (bits == 16) {
+          out[i] = static_cast<float>(static_cast<int16_t>(u16(body + 2 * i))) / 32768.0f;
+        } else {
+          const uint32_t raw = u32(body + 4 * i);
+          std::memcpy(&out[i], &raw, sizeof raw);
+        }
+      }
+      break;
+    }
+    at = body + size + (size & 1);
+  }
+  return out;
+}
+
+// The engine over the whole input in float32 stereo blocks, each copied from it.
+double InputNsPerFrame(const std::vector<float>& input, int mode) {
+  const WAVEFORMATEX wfx = MakeWaveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
+  const size_t blocks = input.size() / 2 / kBlockFrames;
+  std::vector<float> block(kBlockFrames * 2);
+  double best = 1e30;
+  for (int r = 0; r < kRepeats; ++r) {
+    engine_test::TestEngine engine;
+    ParamBlock params;
+    InitialParamBlock(&params);
+    params.v[kParamMode] = mode;
+    engine.SetAllParams(&params);
+    engine.SetFormat(&wfx);
+    engine.StartStream(&wfx);
+    const double start = Seconds();
+    for (size_t n = 0; n < blocks; ++n) {
+      std::memcpy(block.data(), input.data() + n * block.size(), block.size() * sizeof(float));
+      engine.ProcessFloat(block.data(), kBlockFrames);
+    }
+    const double elapsed = Seconds() - start;
+    if (elapsed < best) best = elapsed;
+  }
+  return best * 1e9 / (static_cast<double>(blocks) * kBlockFrames);
+}
+
+// The float32 stereo lines of the three paths, the SSE2 path's first (see main).
+template <typename Measure>
+void PathLines(BlockPath chosen, Measure ns) {
+  static const char* const kModes[] = {"manual", "autowah", "triggered"};
+  const auto lines = [&](const char* prefix) {
+    for (int mode = 0; mode < 3; ++mode) {
+      const double x = ns(mode);
+      std::printf("BENCH name=engine.%sfloat32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n", prefix,
+                  kModes[mode], x, 1e9 / x / kRate);
+      std::fflush(stdout);
+    }
+  };
+  if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
+    lines("sse2.");
+    SelectBlockPath(chosen);
+  }
+  if (chosen == BlockPath::kAvx512 && SelectBlockPath(BlockPath::kAvx2)) {
+    lines("avx2.");
+    SelectBlockPath(chosen);
+  }
+  if (ns(-1) >= 0.0) lines("");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   static const char* const kFormats[] = {"pcm16", "float32", "float64"};
   static const char* const kLayouts[] = {"mono", "stereo"};
   static const char* const kModes[] = {"manual", "autowah", "triggered"};
   const BlockPath chosen = CurrentBlockPath();
   std::printf("BENCH name=engine.path path=%s\n", BlockPathName(chosen));
-  // First, before any AVX code has run: after it, older SSE encodings run slower for a
-  // while, which no processor without AVX2 (the SSE2 path's users) ever sees.
-  if (chosen != BlockPath::kSse2 && SelectBlockPath(BlockPath::kSse2)) {
-    for (int mode = 0; mode < 3; ++mode) {
-      const double ns = EngineNsPerFrame(kFloat32, 2, mode);
-      std::printf("BENCH name=engine.sse2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
-                  kModes[mode], ns, 1e9 / ns / kRate);
-      std::fflush(stdout);
+  if (argc == 3 && std::strcmp(argv[1], "--input") == 0) {
+    const std::vector<float> input = ReadStereoWav(argv[2]);
+    if (input.size() < 2 * kBlockFrames) {
+      std::fprintf(stderr, "bench-engine: %s is no stereo 16-bit or float32 WAVE file\n", argv[2]);
+      return 2;
     }
-    SelectBlockPath(chosen);
+    std::printf("BENCH name=engine.input frames=%u\n",
+                static_cast<unsigned>(input.size() / 2 / kBlockFrames * kBlockFrames));
+    PathLines(chosen, [&](int mode) { return mode < 0 ? 0.0 : InputNsPerFrame(input, mode); });
+    return 0;
   }
-  if (chosen == BlockPath::kAvx512 && SelectBlockPath(BlockPath::kAvx2)) {
-    for (int mode = 0; mode < 3; ++mode) {
-      const double ns = EngineNsPerFrame(kFloat32, 2, mode);
-      std::printf("BENCH name=engine.avx2.float32.stereo.%s ns_per_frame=%.2f realtime=%.0f\n",
-                  kModes[mode], ns, 1e9 / ns / kRate);
-      std::fflush(stdout);
-    }
-    SelectBlockPath(chosen);
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: bench-engine [--input STEREO.wav]\n");
+    return 2;
   }
+  // The SSE2 and AVX2 lines first, before the chosen path's AVX code has run: after it,
+  // older SSE encodings run slower for a while, which no processor without AVX2 (the
+  // SSE2 path's users) ever sees. The chosen path's float32 stereo lines come below.
+  PathLines(chosen,
+            [&](int mode) { return mode < 0 ? -1.0 : EngineNsPerFrame(kFloat32, 2, mode); });
   for (int format = 0; format < 3; ++format) {
     for (int channels = 1; channels <= 2; ++channels) {
       for (int mode = 0; mode < 3; ++mode) {
