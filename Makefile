@@ -66,9 +66,9 @@ bench-peers: all
 # Windows trees.
 PEER_CXX = g++ -std=c++17 -O2 -Wall -Wextra
 peer-host: $(BUILD)/peers/peer-host $(BUILD)/peers/kv-copy.so
-$(BUILD)/peers/peer-host: bench/peers/PeerHost.cpp
+$(BUILD)/peers/peer-host: bench/peers/PeerHost.cpp bench/common/StereoWav.h
 	@mkdir -p $(@D)
-	$(PEER_CXX) -o $@ $< -ldl
+	$(PEER_CXX) -I. -o $@ $< -ldl
 $(BUILD)/peers/kv-copy.so: bench/peers/CopyPlugin.cpp
 	@mkdir -p $(@D)
 	$(PEER_CXX) -shared -fPIC -fvisibility=hidden -o $@ $<

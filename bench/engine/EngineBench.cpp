@@ -21,6 +21,7 @@
 
 #include "tests/support/TestEngine.h"
 #include "bench/common/Seconds.h"
+#include "bench/common/StereoWav.h"
 #include "engine/AudioTransform.h"
 #include "engine/BlockProcess.h"
 #include "tests/support/WaveFormat.h"
@@ -66,6 +67,16 @@ void RunBlock(engine_test::TestEngine& engine, Format format, int channels,
   }
 }
 
+// A stream of the format starts, every setting at its initial value but "Mode".
+void StartEngine(engine_test::TestEngine* engine, const WAVEFORMATEX& wfx, int mode) {
+  ParamBlock params;
+  InitialParamBlock(&params);
+  params.v[kParamMode] = mode;
+  engine->SetAllParams(&params);
+  engine->SetFormat(&wfx);
+  engine->StartStream(&wfx);
+}
+
 double EngineNsPerFrame(Format format, int channels, int mode) {
   static const WORD kBits[] = {16, 32, 64};
   const WAVEFORMATEX wfx =
@@ -73,12 +84,7 @@ double EngineNsPerFrame(Format format, int channels, int mode) {
                      static_cast<WORD>(channels), 44100, kBits[format]);
 
   engine_test::TestEngine engine;
-  ParamBlock params;
-  InitialParamBlock(&params);
-  params.v[kParamMode] = mode;
-  engine.SetAllParams(&params);
-  engine.SetFormat(&wfx);
-  engine.StartStream(&wfx);
+  StartEngine(&engine, wfx, mode);
 
   const std::vector<double> source = Source(channels);
   std::vector<INT16> pcm(kBlockFrames * channels);
@@ -118,48 +124,6 @@ double LibmNsPerFrame() {
   return best * 1e9 / (static_cast<double>(kBlocks) * kBlockFrames);
 }
 
-// A stereo WAVE file's frames as interleaved floats (16-bit samples over 32768); empty
-// when it is no 16-bit or float32 stereo file.
-std::vector<float> ReadStereoWav(const char* path) {
-  std::vector<unsigned char> b;
-  if (FILE* f = std::fopen(path, "rb")) {
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) b.insert(b.end(), chunk, chunk + got);
-    std::fclose(f);
-  }
-  const auto u16 = [&](size_t at) { return static_cast<unsigned>(b[at] | b[at + 1] << 8); };
-  const auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
-  std::vector<float> out;
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
-      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return out;
-  unsigned tag = 0, channels = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const uint32_t size = u32(at + 4);
-    const size_t body = at + 8;
-    if (size > b.size() - body) break;
-    if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16) {
-      tag = u16(body), channels = u16(body + 2), bits = u16(body + 14);
-    } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
-      if (channels != 2 || !((tag == 1 && bits == 16) || (tag == 3 && bits == 32))) break;
-      const size_t count = size / (bits / 8);
-      out.resize(count);
-      for (size_t i = 0; i < count; ++i) {
-        if (bits == 16) {
-          out[i] = static_cast<float>(static_cast<int16_t>(u16(body + 2 * i))) / 32768.0f;
-        } else {
-          const uint32_t raw = u32(body + 4 * i);
-          std::memcpy(&out[i], &raw, sizeof raw);
-        }
-      }
-      break;
-    }
-    at = body + size + (size & 1);
-  }
-  return out;
-}
-
 // The engine over the whole input in float32 stereo blocks, each copied from it.
 double InputNsPerFrame(const std::vector<float>& input, int mode) {
   const WAVEFORMATEX wfx = MakeWaveFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32);
@@ -168,12 +132,7 @@ double InputNsPerFrame(const std::vector<float>& input, int mode) {
   double best = 1e30;
   for (int r = 0; r < kRepeats; ++r) {
     engine_test::TestEngine engine;
-    ParamBlock params;
-    InitialParamBlock(&params);
-    params.v[kParamMode] = mode;
-    engine.SetAllParams(&params);
-    engine.SetFormat(&wfx);
-    engine.StartStream(&wfx);
+    StartEngine(&engine, wfx, mode);
     const double start = Seconds();
     for (size_t n = 0; n < blocks; ++n) {
       std::memcpy(block.data(), input.data() + n * block.size(), block.size() * sizeof(float));

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/StereoWav.h"
+
 namespace {
 
 constexpr unsigned long kBlockFrames = 1024;
@@ -33,51 +35,15 @@ double Seconds() {
 
 // The two channels of a 16-bit PCM or 32-bit float stereo WAVE file, as floats.
 bool ReadStereo(const char* path, std::vector<float>* left, std::vector<float>* right) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(f);
-  auto u16 = [&](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
-  auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    return false;
-  unsigned tag = 0, channels = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint32_t size = u32(at + 4);
-    const size_t body = at + 8;
-    if (size > bytes.size() - body) return false;
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
-      tag = u16(body);
-      channels = u16(body + 2);
-      bits = u16(body + 14);
-      if (tag == 0xFFFE && size >= 26) tag = u16(body + 24);
-    } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-      if (channels != 2 || !((tag == 1 && bits == 16) || (tag == 3 && bits == 32))) return false;
-      const size_t frames = size / (bits / 8 * 2);
-      left->resize(frames);
-      right->resize(frames);
-      for (size_t n = 0; n < frames; ++n) {
-        for (int ch = 0; ch < 2; ++ch) {
-          float v;
-          if (bits == 16) {
-            v = static_cast<float>(static_cast<int16_t>(u16(body + (n * 2 + ch) * 2))) / 32768.0f;
-          } else {
-            const uint32_t raw = u32(body + (n * 2 + ch) * 4);
-            std::memcpy(&v, &raw, sizeof v);
-          }
-          (ch == 0 ? *left : *right)[n] = v;
-        }
-      }
-      return frames > 0;
-    }
-    at = body + size + (size & 1);
+  const std::vector<float> samples = ReadStereoWav(path);
+  const size_t frames = samples.size() / 2;
+  left->resize(frames);
+  right->resize(frames);
+  for (size_t n = 0; n < frames; ++n) {
+    (*left)[n] = samples[2 * n];
+    (*right)[n] = samples[2 * n + 1];
   }
-  return false;
+  return frames > 0;
 }
 
 // The value a host gives a control port that it leaves at its default.
