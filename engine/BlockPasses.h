@@ -71,14 +71,18 @@ KV_ALWAYS_INLINE void StoreFrame(float* s, __m128d v) {
 }
 KV_ALWAYS_INLINE void StoreFrame(double* s, __m128d v) { _mm_storeu_pd(s, v); }
 
-// w of one frame: the larger magnitude of its dry values. A stereo frame's two go
-// through the lanes of one vector, with the same operations.
+// The magnitudes of a stereo frame's two dry values, a lane each.
+template <typename Sample>
+KV_ALWAYS_INLINE __m128d FrameMagnitudes(const Sample* frame) {
+  const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+  return _mm_and_pd(_mm_add_pd(LoadFrame(frame), _mm_set1_pd(kDenormalGuard)), magnitudeMask);
+}
+
+// w of one frame: the larger magnitude of its dry values.
 template <typename Sample, bool kStereo>
 KV_ALWAYS_INLINE double FrameLevel(const Sample* frame) {
   if (kStereo) {
-    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-    const __m128d m =
-        _mm_and_pd(_mm_add_pd(LoadFrame(frame), _mm_set1_pd(kDenormalGuard)), magnitudeMask);
+    const __m128d m = FrameMagnitudes(frame);
     // w2 > w ? w2 : w
     return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(m, m), m));
   }
@@ -117,17 +121,14 @@ struct SweepAhead {
         excess(levels),
         drive(levels + kChunk) {
     if constexpr (kKind == kModeTriggered) {
-      const __m128d guard = _mm_set1_pd(kDenormalGuard);
-      const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
       const __m128d threshold = _mm_set1_pd(s->sweep.thresholdLevel);
       const __m128d sensitivity = _mm_set1_pd(s->sweep.sensitivity);
       uint32_t i = 0;
       for (; i + 2 <= frames; i += 2) {
         // FrameLevel of frames i and i + 1: the magnitudes, then per frame channel 2's
         // if it is larger (max(b, a) = b > a ? b : a)
-        const __m128d m0 = _mm_and_pd(_mm_add_pd(LoadFrame(next + 2 * i), guard), magnitudeMask);
-        const __m128d m1 =
-            _mm_and_pd(_mm_add_pd(LoadFrame(next + 2 * i + 2), guard), magnitudeMask);
+        const __m128d m0 = FrameMagnitudes(next + 2 * i);
+        const __m128d m1 = FrameMagnitudes(next + 2 * i + 2);
         const __m128d w = _mm_max_pd(_mm_unpackhi_pd(m0, m1), _mm_unpacklo_pd(m0, m1));
         const __m128d e = _mm_sub_pd(w, threshold);
         _mm_store_pd(excess + i, e);

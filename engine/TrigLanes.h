@@ -35,19 +35,24 @@ KV_ALWAYS_INLINE typename L::V CosTail(typename L::V z, typename L::V z2, typena
 // sin and cos of hi + lo, |hi| <= pi/4:
 //   sin = hi + (hi * tail + lo * (1 - z/2)),
 //   cos = 1 - z/2 + z^2 * tail - hi * lo, carrying the rounding error of 1 - z/2.
+// What both kernels start from: z = hi^2, z^2, z^4 and z/2.
+template <typename L>
+struct KernelPowers {
+  typename L::V z, z2, z4, hz;
+  explicit KV_ALWAYS_INLINE KernelPowers(typename L::V hi)
+      : z(L::Mul(hi, hi)), z2(L::Mul(z, z)), z4(L::Mul(z2, z2)), hz(L::Mul(L::Set(0.5), z)) {}
+};
+
 template <typename L>
 KV_ALWAYS_INLINE void Kernels(typename L::V hi, typename L::V lo, typename L::V* ks,
                               typename L::V* kc) {
   using V = typename L::V;
-  const V one = L::Set(1.0), half = L::Set(0.5);
-  const V z = L::Mul(hi, hi);
-  const V z2 = L::Mul(z, z);
-  const V z4 = L::Mul(z2, z2);
-  const V hz = L::Mul(half, z);
-  *ks = L::Add(hi, L::Add(L::Mul(hi, SinTail<L>(z, z2, z4)), L::Mul(lo, L::Sub(one, hz))));
-  const V w = L::Sub(one, hz);
-  *kc = L::Add(w, L::Add(L::Sub(L::Sub(one, w), hz),
-                         L::Sub(L::Mul(z2, CosTail<L>(z, z2, z4)), L::Mul(hi, lo))));
+  const V one = L::Set(1.0);
+  const KernelPowers<L> p(hi);
+  *ks = L::Add(hi, L::Add(L::Mul(hi, SinTail<L>(p.z, p.z2, p.z4)), L::Mul(lo, L::Sub(one, p.hz))));
+  const V w = L::Sub(one, p.hz);
+  *kc = L::Add(w, L::Add(L::Sub(L::Sub(one, w), p.hz),
+                         L::Sub(L::Mul(p.z2, CosTail<L>(p.z, p.z2, p.z4)), L::Mul(hi, lo))));
 }
 
 // The same with lo = 0, for arguments that need no reduction. Bit for bit what
@@ -55,14 +60,11 @@ KV_ALWAYS_INLINE void Kernels(typename L::V hi, typename L::V lo, typename L::V*
 template <typename L>
 KV_ALWAYS_INLINE void KernelsUnreduced(typename L::V hi, typename L::V* ks, typename L::V* kc) {
   using V = typename L::V;
-  const V one = L::Set(1.0), half = L::Set(0.5);
-  const V z = L::Mul(hi, hi);
-  const V z2 = L::Mul(z, z);
-  const V z4 = L::Mul(z2, z2);
-  const V hz = L::Mul(half, z);
-  *ks = L::Add(hi, L::Mul(hi, SinTail<L>(z, z2, z4)));
-  const V w = L::Sub(one, hz);
-  *kc = L::Add(w, L::Add(L::Sub(L::Sub(one, w), hz), L::Mul(z2, CosTail<L>(z, z2, z4))));
+  const V one = L::Set(1.0);
+  const KernelPowers<L> p(hi);
+  *ks = L::Add(hi, L::Mul(hi, SinTail<L>(p.z, p.z2, p.z4)));
+  const V w = L::Sub(one, p.hz);
+  *kc = L::Add(w, L::Add(L::Sub(L::Sub(one, w), p.hz), L::Mul(p.z2, CosTail<L>(p.z, p.z2, p.z4))));
 }
 
 // s = sin(x), c = cos(x) lane by lane.
