@@ -144,10 +144,12 @@ double InputNsPerFrame(const std::vector<float>& input, int mode) {
   return best * 1e9 / (static_cast<double>(blocks) * kBlockFrames);
 }
 
-// The float32 stereo lines of the three paths, the SSE2 path's first (see main).
+const char* const kModes[] = {"manual", "autowah", "triggered"};
+
+// The float32 stereo lines of the SSE2 and AVX2 paths when the chosen one is another, the
+// SSE2 path's first (see main), then the chosen path's when withChosen.
 template <typename Measure>
-void PathLines(BlockPath chosen, Measure ns) {
-  static const char* const kModes[] = {"manual", "autowah", "triggered"};
+void PathLines(BlockPath chosen, bool withChosen, Measure ns) {
   const auto lines = [&](const char* prefix) {
     for (int mode = 0; mode < 3; ++mode) {
       const double x = ns(mode);
@@ -164,7 +166,7 @@ void PathLines(BlockPath chosen, Measure ns) {
     lines("avx2.");
     SelectBlockPath(chosen);
   }
-  if (ns(-1) >= 0.0) lines("");
+  if (withChosen) lines("");
 }
 
 }  // namespace
@@ -172,7 +174,6 @@ void PathLines(BlockPath chosen, Measure ns) {
 int main(int argc, char** argv) {
   static const char* const kFormats[] = {"pcm16", "float32", "float64"};
   static const char* const kLayouts[] = {"mono", "stereo"};
-  static const char* const kModes[] = {"manual", "autowah", "triggered"};
   const BlockPath chosen = CurrentBlockPath();
   std::printf("BENCH name=engine.path path=%s\n", BlockPathName(chosen));
   if (argc == 3 && std::strcmp(argv[1], "--input") == 0) {
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     }
     std::printf("BENCH name=engine.input frames=%u\n",
                 static_cast<unsigned>(input.size() / 2 / kBlockFrames * kBlockFrames));
-    PathLines(chosen, [&](int mode) { return mode < 0 ? 0.0 : InputNsPerFrame(input, mode); });
+    PathLines(chosen, true, [&](int mode) { return InputNsPerFrame(input, mode); });
     return 0;
   }
   if (argc != 1) {
@@ -193,8 +194,7 @@ int main(int argc, char** argv) {
   // The SSE2 and AVX2 lines first, before the chosen path's AVX code has run: after it,
   // older SSE encodings run slower for a while, which no processor without AVX2 (the
   // SSE2 path's users) ever sees. The chosen path's float32 stereo lines come below.
-  PathLines(chosen,
-            [&](int mode) { return mode < 0 ? -1.0 : EngineNsPerFrame(kFloat32, 2, mode); });
+  PathLines(chosen, false, [](int mode) { return EngineNsPerFrame(kFloat32, 2, mode); });
   for (int format = 0; format < 3; ++format) {
     for (int channels = 1; channels <= 2; ++channels) {
       for (int mode = 0; mode < 3; ++mode) {
