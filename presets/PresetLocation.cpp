@@ -80,8 +80,12 @@ bool FindRegisteredPath(const char* ownIdentifier, const char* fileName, char* o
   return JoinPath(out, size, "%s%s", module, fileName);
 }
 
-// The folder of the module's own file (GetModuleFileName), with fileName.
-bool FindModulePath(HMODULE module, const char* fileName, char* out, size_t size) {
+}  // namespace
+
+bool FindPresetFileBesideModule(HMODULE module, const char* fileName, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  if (!module || !fileName || !fileName[0]) return false;
   char path[MAX_PATH + 1] = {};
   const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;  // none, or cut short
@@ -91,13 +95,11 @@ bool FindModulePath(HMODULE module, const char* fileName, char* out, size_t size
   return JoinPath(out, size, "%s%s", path, fileName);
 }
 
-}  // namespace
-
 bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, HMODULE module, char* out,
                         size_t size) {
   if (!out || size == 0) return false;
   out[0] = '\0';
   if (!ownIdentifier || !ownIdentifier[0] || !fileName || !fileName[0]) return false;
   if (FindRegisteredPath(ownIdentifier, fileName, out, size)) return true;
-  return module && FindModulePath(module, fileName, out, size);
+  return module && FindPresetFileBesideModule(module, fileName, out, size);
 }

@@ -17,3 +17,7 @@ bool ReadRegistryText(HKEY root, const char* subkey, const char* valueName, char
 // gives a location or the path would not fit into size.
 bool FindPresetFilePath(const char* ownIdentifier, const char* fileName, HMODULE module, char* out,
                         size_t size);
+
+// The last of those places alone: fileName in the folder of module's own file. False,
+// with out empty, when module is null, has no file name, or the path would not fit.
+bool FindPresetFileBesideModule(HMODULE module, const char* fileName, char* out, size_t size);

@@ -60,16 +60,6 @@ std::wstring FromAnsi(const char* text) {
   return wide;
 }
 
-// ANSI form of a path, or "" when it has characters the code page lacks (the profile
-// functions that read the preset file take ANSI names).
-std::string ToAnsi(const std::wstring& text) {
-  char ansi[MAX_PATH * 2];
-  BOOL lossy = FALSE;
-  const int n =
-      WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, sizeof ansi, nullptr, &lossy);
-  return n > 0 && !lossy ? std::string(ansi) : std::string();
-}
-
 bool IsFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -98,7 +88,7 @@ bool EffectControl::Attach(IBaseFilter* filter, std::string* error) {
   hr = filter->QueryInterface(IID_IStaticFilterPreset,
                               reinterpret_cast<void**>(m_presets.GetAddressOf()));
   if (Failed(hr, "the filter does not offer IStaticFilterPreset", error)) return false;
-  m_dllPath = ModulePathOf(*reinterpret_cast<void**>(filter));
+  m_module = ModuleOf(*reinterpret_cast<void**>(filter));
   hr = filter->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(m_params.GetAddressOf()));
   return !Failed(hr, "the filter does not offer IMediaParams", error);
 }
@@ -170,9 +160,8 @@ PresetFileInfo EffectControl::FindPresetFile() const {
   if (FindPresetFilePath(identifier, KV_PRESET_FILE_NAME, nullptr, path, sizeof path)) {
     info.path = path;
     info.where = "the folder the registry names for the plug-in";
-  } else if (!m_dllPath.empty()) {
-    const std::wstring folder = m_dllPath.substr(0, m_dllPath.find_last_of(L"\\/") + 1);
-    info.path = ToAnsi(folder + L"" KV_PRESET_FILE_NAME);
+  } else if (FindPresetFileBesideModule(m_module, KV_PRESET_FILE_NAME, path, sizeof path)) {
+    info.path = path;
     info.where = "beside the DLL that runs the effect; the registry names no folder";
   }
   info.exists = !info.path.empty() && IsFile(info.path);

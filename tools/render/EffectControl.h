@@ -44,7 +44,7 @@ private:
   bool ApplyFilePreset(const std::wstring& name, const PresetFileInfo& file,
                        std::vector<std::string>* warnings, bool* found, std::string* error);
 
-  std::wstring m_dllPath;  // the module holding the filter's code
+  HMODULE m_module = nullptr;  // the module holding the filter's code
   Microsoft::WRL::ComPtr<IQvPlugInProp> m_props;
   Microsoft::WRL::ComPtr<IPersistStream> m_persist;
   Microsoft::WRL::ComPtr<IStaticFilterPreset> m_presets;

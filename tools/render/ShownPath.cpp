@@ -47,12 +47,18 @@ std::string ShownPath(const std::wstring& path, bool relativeOk) {
   return unix;
 }
 
-std::wstring ModulePathOf(const void* address) {
+HMODULE ModuleOf(const void* address) {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
           static_cast<LPCWSTR>(address), &module))
-    return std::wstring();
+    return nullptr;
+  return module;
+}
+
+std::wstring ModulePathOf(const void* address) {
+  const HMODULE module = ModuleOf(address);
+  if (!module) return std::wstring();
   std::vector<wchar_t> path(32768);
   const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
   return n && n < path.size() ? std::wstring(path.data(), n) : std::wstring();

@@ -12,5 +12,7 @@ inline bool IsStdStream(const std::wstring& path) { return path == L"-"; }
 // given. relativeOk false keeps the Linux path absolute (for names the user did not give).
 std::string ShownPath(const std::wstring& path, bool relativeOk = true);
 
-// The full path of the module holding code or data at address ("" when none).
+// The module holding code or data at address (null when none), and its full path ("" when
+// none).
+HMODULE ModuleOf(const void* address);
 std::wstring ModulePathOf(const void* address);
