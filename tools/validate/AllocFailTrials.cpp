@@ -46,19 +46,6 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* e) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-template <typename Face>
-Face* Query(IUnknown* unknown, REFIID riid) {
-  void* face = nullptr;
-  if (!unknown || FAILED(unknown->QueryInterface(riid, &face))) return nullptr;
-  return static_cast<Face*>(face);
-}
-
-template <typename T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 std::string Hex(HRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));

@@ -1,7 +1,24 @@
-// The host's objects the trials hand to the filter.
+// The host's objects the trials hand to the filter, and the trials' way with the
+// filter's own.
 #pragma once
 #include <windows.h>
 #include <ocidl.h>
+
+// unknown's interface riid as a Face, with a reference of its own; null when unknown is
+// null or lacks it.
+template <typename Face>
+Face* Query(IUnknown* unknown, REFIID riid) {
+  void* face = nullptr;
+  if (!unknown || FAILED(unknown->QueryInterface(riid, &face))) return nullptr;
+  return static_cast<Face*>(face);
+}
+
+// Releases p's reference, if any, and leaves p null.
+template <typename T>
+void Release(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
 
 // A host's object on the trial's stack: it answers IUnknown and its one interface, and
 // never counts references (the trial outlives every one it hands out).

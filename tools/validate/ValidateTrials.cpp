@@ -53,19 +53,6 @@ const struct {
 const DWORD kRates[] = {0,     1,     431,   500,   2000,  8000,   11025,  16000, 22050,
                         32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
 
-template <typename Face>
-Face* Query(IUnknown* unknown, REFIID riid) {
-  void* face = nullptr;
-  if (FAILED(unknown->QueryInterface(riid, &face))) return nullptr;
-  return static_cast<Face*>(face);
-}
-
-template <typename T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 // One sample of a float format (32 or 64 bits) at `at`.
 void PutFloatSample(BYTE* at, WORD bits, double v) {
   if (bits == 32) {
