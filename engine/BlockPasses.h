@@ -106,11 +106,14 @@ struct SweepAhead {
   double state;
   uint32_t limit;  // frames still to ask for: 0 from the first whose mode is another
   uint32_t done;   // frames swept
-  // A Triggered sweep's excess and drive (TriggeredStep) for every frame, two at a time
-  // before the loop, so that the loop's step is the envelope's alone: `levels` holds
-  // room for 2 kChunk values (not a member, which would keep the state in memory).
-  double* excess;
+  // A Triggered sweep's drive and whether it rises (TriggeredStep) for every frame, two
+  // at a time before the loop, so that the loop's step is the envelope's alone: `levels`
+  // holds room for kChunk drives and kChunk flags (not members, which would keep the
+  // state in memory). The flags are bytes: a branch on an integer is settled as soon as
+  // it issues, while a compare of doubles would wait its turn among the filter's
+  // operations, and every mispredicted frame then costs the work queued behind it.
   double* drive;
+  uint8_t* rising;
   SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p,
              double* levels)
       : setup(s),
@@ -118,8 +121,8 @@ struct SweepAhead {
         state(p),
         limit(frames),
         done(frames),
-        excess(levels),
-        drive(levels + kChunk) {
+        drive(levels),
+        rising(reinterpret_cast<uint8_t*>(levels + kChunk)) {
     if constexpr (kKind == kModeTriggered) {
       const __m128d threshold = _mm_set1_pd(s->sweep.thresholdLevel);
       const __m128d sensitivity = _mm_set1_pd(s->sweep.sensitivity);
@@ -131,12 +134,15 @@ struct SweepAhead {
         const __m128d m1 = FrameMagnitudes(next + 2 * i + 2);
         const __m128d w = _mm_max_pd(_mm_unpackhi_pd(m0, m1), _mm_unpacklo_pd(m0, m1));
         const __m128d e = _mm_sub_pd(w, threshold);
-        _mm_store_pd(excess + i, e);
         _mm_store_pd(drive + i, _mm_mul_pd(sensitivity, e));
+        const int above = _mm_movemask_pd(_mm_cmpgt_pd(e, _mm_setzero_pd()));
+        rising[i] = static_cast<uint8_t>(above & 1);
+        rising[i + 1] = static_cast<uint8_t>(above >> 1);
       }
       if (i < frames) {
-        excess[i] = FrameLevel<Sample, true>(next + 2 * i) - s->sweep.thresholdLevel;
-        drive[i] = s->sweep.sensitivity * excess[i];
+        const double e = FrameLevel<Sample, true>(next + 2 * i) - s->sweep.thresholdLevel;
+        drive[i] = s->sweep.sensitivity * e;
+        rising[i] = e > 0.0;
       }
     }
   }
@@ -144,7 +150,7 @@ struct SweepAhead {
     if (i < limit) {
       if (SweepKind(*setup->mode) == kKind) {
         if constexpr (kKind == kModeTriggered)
-          L[i] = state = TriggeredStep(setup->sweep, excess[i], drive[i], state);
+          L[i] = state = TriggeredStep(setup->sweep, rising[i] != 0, drive[i], state);
         else
           L[i] = SweepStep(kKind, setup->sweep, 0.0, &state);
       } else {

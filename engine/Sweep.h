@@ -30,11 +30,10 @@ void RestartSweepIfNotANumber(double* sweep, int mode, int wah);
 // Smoothstep shaping 3o^2 - 2o^3, flat at both ends.
 KV_ALWAYS_INLINE double ShapeSweep(double o) { return (3.0 - (o + o)) * (o * o); }
 
-// The Triggered envelope's step from env, for the level's excess over the threshold
-// and drive = sensitivity * excess.
-KV_ALWAYS_INLINE double TriggeredStep(const SweepSetup& s, double excess, double drive,
-                                      double env) {
-  if (excess > 0.0) {
+// The Triggered envelope's step from env: rising tells whether the level is above the
+// threshold (its excess over it > 0), and drive = sensitivity * excess.
+KV_ALWAYS_INLINE double TriggeredStep(const SweepSetup& s, bool rising, double drive, double env) {
+  if (rising) {
     env = (drive - env) * s.attack + env;
     if (env > 1.0) env = 1.0;
   } else {
@@ -63,7 +62,7 @@ KV_ALWAYS_INLINE double SweepStep(int mode, const SweepSetup& s, double w, doubl
     }
     case kModeTriggered: {
       const double excess = w - s.thresholdLevel;
-      *p = TriggeredStep(s, excess, s.sensitivity * excess, *p);
+      *p = TriggeredStep(s, excess > 0.0, s.sensitivity * excess, *p);
       return *p;
     }
     default:  // kModeManual
