@@ -94,6 +94,17 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
   return mode == kModeAutoWah || mode == kModeTriggered ? mode : kModeManual;
 }
 
+// Bytes 0 or 1 in the order of a movemask's bits, for up to four of them.
+constexpr uint32_t kFlagBytes[16] = {
+    0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101,
+    0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101};
+
+#ifdef KV_PASSES_AVX2
+// Two stereo frames of floats as four doubles.
+KV_ALWAYS_INLINE __m256d StereoPair(const float* s) { return _mm256_cvtps_pd(_mm_loadu_ps(s)); }
+KV_ALWAYS_INLINE __m256d StereoPair(const double* s) { return _mm256_loadu_pd(s); }
+#endif
+
 // Pass 1 of the next chunk a frame at a time inside the previous chunk's stereo filter
 // loop, whose recursion leaves the processor time for it: the same steps as SweepRun
 // for kKind while the live mode selects it, from frame 0 on without a gap. The loop
@@ -127,6 +138,27 @@ struct SweepAhead {
       const __m128d threshold = _mm_set1_pd(s->sweep.thresholdLevel);
       const __m128d sensitivity = _mm_set1_pd(s->sweep.sensitivity);
       uint32_t i = 0;
+#ifdef KV_PASSES_AVX2
+      // Four frames a step, in the same order of operations as the two-frame one.
+      const __m256d guard4 = _mm256_set1_pd(kDenormalGuard);
+      const __m256d magnitude4 = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+      const __m256d threshold4 = _mm256_set1_pd(s->sweep.thresholdLevel);
+      const __m256d sensitivity4 = _mm256_set1_pd(s->sweep.sensitivity);
+      for (; i + 4 <= frames; i += 4) {
+        const __m256d m0 =
+            _mm256_and_pd(_mm256_add_pd(StereoPair(next + 2 * i), guard4), magnitude4);
+        const __m256d m1 =
+            _mm256_and_pd(_mm256_add_pd(StereoPair(next + 2 * i + 4), guard4), magnitude4);
+        // frames i, i + 2, i + 1, i + 3 in the lanes, then put in order
+        const __m256d w = _mm256_permute4x64_pd(
+            _mm256_max_pd(_mm256_unpackhi_pd(m0, m1), _mm256_unpacklo_pd(m0, m1)), 0xD8);
+        const __m256d e = _mm256_sub_pd(w, threshold4);
+        _mm256_storeu_pd(drive + i, _mm256_mul_pd(sensitivity4, e));
+        const uint32_t flags =
+            kFlagBytes[_mm256_movemask_pd(_mm256_cmp_pd(e, _mm256_setzero_pd(), _CMP_GT_OS))];
+        __builtin_memcpy(rising + i, &flags, sizeof flags);
+      }
+#endif
       for (; i + 2 <= frames; i += 2) {
         // FrameLevel of frames i and i + 1: the magnitudes, then per frame channel 2's
         // if it is larger (max(b, a) = b > a ? b : a)
@@ -135,9 +167,9 @@ struct SweepAhead {
         const __m128d w = _mm_max_pd(_mm_unpackhi_pd(m0, m1), _mm_unpacklo_pd(m0, m1));
         const __m128d e = _mm_sub_pd(w, threshold);
         _mm_store_pd(drive + i, _mm_mul_pd(sensitivity, e));
-        const int above = _mm_movemask_pd(_mm_cmpgt_pd(e, _mm_setzero_pd()));
-        rising[i] = static_cast<uint8_t>(above & 1);
-        rising[i + 1] = static_cast<uint8_t>(above >> 1);
+        const uint16_t flags =
+            static_cast<uint16_t>(kFlagBytes[_mm_movemask_pd(_mm_cmpgt_pd(e, _mm_setzero_pd()))]);
+        __builtin_memcpy(rising + i, &flags, sizeof flags);
       }
       if (i < frames) {
         const double e = FrameLevel<Sample, true>(next + 2 * i) - s->sweep.thresholdLevel;
@@ -475,7 +507,7 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
   MakeCoefficientSetup(d, setup.rate, &scalar);
   const typename Coefficients::Setup k(scalar);
   alignas(32) double L[kChunk];
-  alignas(16) double levels[2 * kChunk];  // SweepAhead's
+  alignas(32) double levels[2 * kChunk];  // SweepAhead's
   CoefficientRun run;
   // Frames 1 to `filled` of run hold the one set for L = filledFor: a steady chunk after
   // a steady one with the same L finds them there.

@@ -67,6 +67,8 @@ namespace avx512_kernel {
 
 }  // namespace
 
+// BlockPasses.h may use 256-bit steps here (a target pragma defines no macros in C++).
+#define KV_PASSES_AVX2 1
 #include "engine/BlockPasses.h"
 
 namespace {
