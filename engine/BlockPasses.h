@@ -61,8 +61,17 @@ struct CoefficientRun {
 };
 
 // Loads and stores of one stereo frame as a lane pair.
+// In SSE2 code the conversion reads its operand from memory: the compiler would load
+// it into a register first, an operation more for every frame of every loop. (In the
+// wider targets' code, where the loops have other bottlenecks, that measured slower.)
 KV_ALWAYS_INLINE __m128d LoadFrame(const float* s) {
+#ifdef KV_PASSES_AVX2
   return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s))));
+#else
+  __m128d v;
+  __asm__("cvtps2pd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const double*>(s)));
+  return v;
+#endif
 }
 KV_ALWAYS_INLINE __m128d LoadFrame(const double* s) { return _mm_loadu_pd(s); }
 
