@@ -126,12 +126,13 @@ struct SweepAhead {
   double state;
   uint32_t limit;  // frames still to ask for: 0 from the first whose mode is another
   uint32_t done;   // frames swept
-  // A Triggered sweep's drive and whether it rises (TriggeredStep) for every frame, two
-  // at a time before the loop, so that the loop's step is the envelope's alone: `levels`
-  // holds room for kChunk drives and kChunk flags (not members, which would keep the
-  // state in memory). The flags are bytes: a branch on an integer is settled as soon as
-  // it issues, while a compare of doubles would wait its turn among the filter's
-  // operations, and every mispredicted frame then costs the work queued behind it.
+  // A Triggered sweep's drive and whether it rises (TriggeredStep) for every frame,
+  // made before the loop two frames a step (four on the AVX2 and AVX-512 targets), so
+  // that the loop's step is the envelope's alone: `levels` holds room for kChunk drives
+  // and kChunk flags (not members, which would keep the state in memory). The flags
+  // are bytes: a branch on an integer is settled as soon as it issues, while a compare
+  // of doubles would wait its turn among the filter's operations, and every
+  // mispredicted frame then costs the work queued behind it.
   double* drive;
   uint8_t* rising;
   SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p,
