@@ -103,10 +103,10 @@ KV_ALWAYS_INLINE int SweepKind(int mode) {
   return mode == kModeAutoWah || mode == kModeTriggered ? mode : kModeManual;
 }
 
-// Bytes 0 or 1 in the order of a movemask's bits, for up to four of them.
-constexpr uint32_t kFlagBytes[16] = {
-    0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101,
-    0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101};
+// A compare's mask as a flag, from one of its bytes.
+KV_ALWAYS_INLINE bool Flag(const double* mask) {
+  return *reinterpret_cast<const unsigned char*>(mask) != 0;
+}
 
 #ifdef KV_PASSES_AVX2
 // Two stereo frames of floats as four doubles.
@@ -129,12 +129,13 @@ struct SweepAhead {
   // A Triggered sweep's drive and whether it rises (TriggeredStep) for every frame,
   // made before the loop two frames a step (four on the AVX2 and AVX-512 targets), so
   // that the loop's step is the envelope's alone: `levels` holds room for kChunk drives
-  // and kChunk flags (not members, which would keep the state in memory). The flags
-  // are bytes: a branch on an integer is settled as soon as it issues, while a compare
-  // of doubles would wait its turn among the filter's operations, and every
-  // mispredicted frame then costs the work queued behind it.
+  // and kChunk flags (not members, which would keep the state in memory). A flag is
+  // the compare's mask, all ones or all zeros, of which the branch tests one byte: a
+  // branch on an integer is settled as soon as it issues, while a compare of doubles
+  // would wait its turn among the filter's operations, and every mispredicted frame
+  // then costs the work queued behind it.
   double* drive;
-  uint8_t* rising;
+  double* rising;
   SweepAhead(const Sample* next, uint32_t frames, const BlockSetup* s, double* positions, double p,
              double* levels)
       : setup(s),
@@ -143,7 +144,7 @@ struct SweepAhead {
         limit(frames),
         done(frames),
         drive(levels),
-        rising(reinterpret_cast<uint8_t*>(levels + kChunk)) {
+        rising(levels + kChunk) {
     if constexpr (kKind == kModeTriggered) {
       const __m128d threshold = _mm_set1_pd(s->sweep.thresholdLevel);
       const __m128d sensitivity = _mm_set1_pd(s->sweep.sensitivity);
@@ -164,9 +165,7 @@ struct SweepAhead {
             _mm256_max_pd(_mm256_unpackhi_pd(m0, m1), _mm256_unpacklo_pd(m0, m1)), 0xD8);
         const __m256d e = _mm256_sub_pd(w, threshold4);
         _mm256_storeu_pd(drive + i, _mm256_mul_pd(sensitivity4, e));
-        const uint32_t flags =
-            kFlagBytes[_mm256_movemask_pd(_mm256_cmp_pd(e, _mm256_setzero_pd(), _CMP_GT_OS))];
-        __builtin_memcpy(rising + i, &flags, sizeof flags);
+        _mm256_storeu_pd(rising + i, _mm256_cmp_pd(e, _mm256_setzero_pd(), _CMP_GT_OS));
       }
 #endif
       for (; i + 2 <= frames; i += 2) {
@@ -177,14 +176,12 @@ struct SweepAhead {
         const __m128d w = _mm_max_pd(_mm_unpackhi_pd(m0, m1), _mm_unpacklo_pd(m0, m1));
         const __m128d e = _mm_sub_pd(w, threshold);
         _mm_store_pd(drive + i, _mm_mul_pd(sensitivity, e));
-        const uint16_t flags =
-            static_cast<uint16_t>(kFlagBytes[_mm_movemask_pd(_mm_cmpgt_pd(e, _mm_setzero_pd()))]);
-        __builtin_memcpy(rising + i, &flags, sizeof flags);
+        _mm_store_pd(rising + i, _mm_cmpgt_pd(e, _mm_setzero_pd()));
       }
       if (i < frames) {
         const double e = FrameLevel<Sample, true>(next + 2 * i) - s->sweep.thresholdLevel;
         drive[i] = s->sweep.sensitivity * e;
-        rising[i] = e > 0.0;
+        _mm_store_sd(rising + i, _mm_cmpgt_sd(_mm_set_sd(e), _mm_setzero_pd()));
       }
     }
   }
@@ -192,7 +189,7 @@ struct SweepAhead {
     if (i < limit) {
       if (SweepKind(*setup->mode) == kKind) {
         if constexpr (kKind == kModeTriggered)
-          L[i] = state = TriggeredStep(setup->sweep, rising[i] != 0, drive[i], state);
+          L[i] = state = TriggeredStep(setup->sweep, Flag(rising + i), drive[i], state);
         else
           L[i] = SweepStep(kKind, setup->sweep, 0.0, &state);
       } else {
