@@ -23,7 +23,7 @@
 //      the recursion's latency leaves room for the rest: with float samples, for an
 //      Auto Wah or Triggered sweep, also for pass 1 of the next chunk, whose own
 //      recursion then runs beside the filter's instead of after it (a Triggered
-//      sweep's levels before the loop and the shaping after it, two frames at a
+//      sweep's levels before the loop and the shaping after it, several frames at a
 //      time). Two frames a step, so that the second takes other registers.
 // Nothing recursive depends on what comes later in these orders, so computing parts
 // ahead changes no result; the sums keep their order. It only leaves the recursion
@@ -556,6 +556,8 @@ void RunFrames(Stored* samples, uint32_t frames, const BlockSetup& setup, DspSta
       // converted yet. L is free: this chunk's coefficients are made.
       const int kind = SweepKind(*setup.mode);
       const uint32_t m = frames - next < kChunk ? frames - next : kChunk;
+      // The two sweeping kinds written out: through one generic lambda the SSE2 build's
+      // Auto Wah loop came out 9 % slower.
       if (!kPcm && next < frames && kind == kModeAutoWah) {
         SweepAhead<kModeAutoWah, Sample> a(chunk + n * 2, m, &setup, L, state->sweep, levels);
         FilterPassStereo(chunk, n, run, d, &state->channel[0], &state->channel[1], &totals, &a);

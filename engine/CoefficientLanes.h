@@ -54,6 +54,7 @@ KV_ALWAYS_INLINE void GainAndAngle(const CoefficientSetupLanes<L>& k, typename L
       L::Div(L::Mul(L::Add(k.lowFreq, L::Mul(k.freqSpan, L0)), L::Set(kTwoPiEightDigits)), k.rate);
 }
 
+// The setup is unused: it lets BlockPasses.h find this kernel's stage by its type.
 template <typename L>
 KV_ALWAYS_INLINE void AngleSinCos(const CoefficientSetupLanes<L>&, typename L::V w0,
                                   typename L::V* sinW0, typename L::V* cosW0) {

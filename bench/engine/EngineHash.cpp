@@ -1,7 +1,7 @@
 // Renders many random settings, rates, formats, layouts and block sizes through the
 // engine on every frame-loop path the processor has, with mode and parameter changes
 // between blocks, and prints one hash of every output sample and meter per path:
-//   HASH path=<sse2|avx2> value=<hex>
+//   HASH path=<sse2|avx2|avx512> value=<hex>
 // A change to the frame loop that gives the same hashes before and after (in both the
 // i686 and the x86_64 build) changed no bit of any result.
 #include <windows.h>
